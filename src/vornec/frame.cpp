@@ -1,0 +1,179 @@
+// The frame: console text, command line, output names, backup, error exits
+// and the temporary file's clean-up.
+#include "vornec/frame.h"
+
+#include <cstring>
+
+#include "pc/dos.h"
+
+namespace vornec {
+namespace {
+
+bool is_blank(uint8_t c) {
+  return c == ' ' || c == '\t';
+}
+// Ends a file name or the digits of /W.
+bool ends_word(uint8_t c) {
+  return c == ' ' || c == '\t' || c == '/';
+}
+uint8_t upper(uint8_t c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 0x20) : c;
+}
+
+}  // namespace
+
+void print_text(const char* text) {
+  // The print-string service ends at "$"; pieces go through it and any "$"
+  // itself (a DOS file name may hold one) is written as a character.
+  char piece[129];
+  size_t n = 0;
+  for (const char* p = text;; ++p) {
+    if (*p == '\0' || *p == '$' || n == sizeof piece - 1) {
+      piece[n] = '$';
+      pc::dos::print_string(piece);
+      n = 0;
+      if (*p == '\0') return;
+      if (*p == '$') {
+        pc::dos::write_char('$');
+        continue;
+      }
+    }
+    piece[n++] = *p;
+  }
+}
+
+void print_banner() {
+  print_text(
+      "Vornec v1.00 -- Tolvacalc Macro Compiler\r\n"
+      "Copyright (C) 1987 Tolvacalc Software.  All rights reserved.\r\n"
+      "Compiles macro text into .MAC files, and .MAC files back into text.\r\n"
+      "\r\n");
+}
+
+void name_with_extension(const char* name, const char* extension, char* out) {
+  size_t n = 0;
+  while (name[n] != '\0' && name[n] != '.' && n < SOURCE_NAME_MAX) {
+    out[n] = name[n];
+    ++n;
+  }
+  out[n++] = '.';
+  for (const char* e = extension; *e != '\0'; ++e) out[n++] = *e;
+  out[n] = '\0';
+}
+
+Status parse_command_line(RunContext& run, const uint8_t* psp, Mode* mode) {
+  CommandOptions& opt = run.options;
+  const uint8_t* tail = psp + pc::dos::kPspTail;
+  const size_t room = pc::dos::kPspSize - pc::dos::kPspTail;
+  size_t len = 0;
+  while (len < room && tail[len] != '\r') ++len;
+  if (len == room) return error_exit(run, "Bad command line");
+
+  *mode = Mode::kCompile;
+  if (len == 0) {
+    *mode = Mode::kHelp;
+    return Status::kOk;
+  }
+  opt.wrap_width = DEFAULT_WRAP_WIDTH;
+  opt.skip_preprocess = false;
+  opt.keep_tmp = false;
+
+  size_t i = 0;
+  while (i < len) {
+    const uint8_t c = tail[i];
+    if (is_blank(c)) {
+      ++i;
+      continue;
+    }
+    if (c == '/') {
+      ++i;
+      // Read the option letter; an unknown one is skipped and the character
+      // after it takes its place (/XK acts as /K).
+      while (i < len) {
+        const uint8_t letter = upper(tail[i]);
+        if (ends_word(letter)) break;  // no effect; a "/" starts the next option
+        ++i;
+        if (letter == 'H') {
+          *mode = Mode::kHelp;
+          return Status::kOk;
+        }
+        if (letter == 'W') {
+          opt.wrap_width = 0;
+          for (; i < len && !ends_word(tail[i]); ++i) {
+            if (tail[i] >= '0' && tail[i] <= '9')
+              opt.wrap_width = static_cast<uint8_t>(opt.wrap_width * 10 + (tail[i] - '0'));
+          }
+          break;
+        }
+        if (letter == 'N') {
+          opt.skip_preprocess = true;
+          break;
+        }
+        if (letter == 'K') {
+          opt.keep_tmp = true;
+          break;
+        }
+      }
+      continue;
+    }
+    // A file name, up to a blank, a "/" or the end; a later one replaces it.
+    size_t n = 0;
+    bool has_dot = false;
+    for (; i < len && !ends_word(tail[i]); ++i) {
+      if (n < SOURCE_NAME_MAX) {
+        opt.source_name[n++] = static_cast<char>(upper(tail[i]));
+        if (tail[i] == '.') has_dot = true;
+      }
+    }
+    if (!has_dot) opt.source_name[n++] = '.';
+    opt.source_name[n] = '\0';
+    name_with_extension(opt.source_name, EXT_BAK, opt.backup_name);
+  }
+
+  const char* dot = std::strchr(opt.source_name, '.');
+  if (dot != nullptr && std::strncmp(dot + 1, EXT_MAC, 3) == 0) *mode = Mode::kDecompile;
+  return Status::kOk;
+}
+
+void make_backup(const RunContext& run, const char* output_name) {
+  if (!pc::dos::get_attributes(output_name).ok()) return;
+  (void)pc::dos::remove(run.options.backup_name);
+  (void)pc::dos::rename(output_name, run.options.backup_name);
+}
+
+Status error_exit(RunContext& run, const char* message) {
+  print_text("ERROR: ");
+  print_text(message);
+  cleanup_tmp(run);
+  run.exit_code = 1;
+  return Status::kStop;
+}
+
+Status error_exit_at_line(RunContext& run, const char* message) {
+  SourcePosition pos;
+  if (run.line_locator == nullptr || !run.line_locator->current_position(&pos) ||
+      pos.file_name == nullptr) {
+    pos.file_name = run.options.source_name;
+    pos.line = 0;
+  }
+  char number[9] = "(00000)";
+  unsigned line = pos.line;
+  for (int d = 5; d >= 1; --d) {
+    number[d] = static_cast<char>('0' + line % 10);
+    line /= 10;
+  }
+  print_text(pos.file_name);
+  print_text(number);
+  print_text("\r\n");
+  return error_exit(run, message);
+}
+
+void cleanup_tmp(RunContext& run) {
+  TmpFile& tmp = run.tmp;
+  if (run.options.skip_preprocess || run.options.keep_tmp || !tmp.created) return;
+  tmp.created = false;
+  (void)pc::dos::close(tmp.handle);
+  (void)pc::dos::remove(tmp.name);
+}
+
+}  // namespace vornec
