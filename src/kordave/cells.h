@@ -1,0 +1,71 @@
+// The cell records and settings fields KORDAVE exchanges with the
+// spreadsheet: building label and number records to store, and taking
+// apart the records the cell walk returns, never reading past a record's
+// own length.
+#pragma once
+
+#include <cstdint>
+
+namespace kordave {
+
+// Kinds of `CellRecord`.
+constexpr uint8_t KIND_LEFT = 0;
+constexpr uint8_t KIND_CENTRED = 2;
+constexpr uint8_t KIND_VALUE = 0x80;       // bit 7: a value cell
+constexpr uint8_t KIND_FORMULA = 0x01;     // bit 0 of a value cell
+constexpr uint8_t KIND_BINARY = 0x40;      // bit 6 of a value cell
+constexpr uint8_t FORMAT_IMPORTED = 0x40;  // plain numbers from a database
+constexpr uint8_t DEFAULT_DECIMALS = 15;
+
+// Longest text a record is built with (a field is at most 255 bytes).
+constexpr int MAX_TEXT = 255;
+// Room for the largest record built: head, text, NUL, trailing word.
+constexpr int RECORD_ROOM = 8 + MAX_TEXT + 1 + 2;
+
+// `SheetSettings` offsets used here.
+constexpr uint16_t SET_DEFAULT_DECIMALS = 0x2A;
+constexpr uint16_t SET_TITLE_ROW = 0x31;  // word
+constexpr uint16_t SET_TITLE_ROWS = 0x33;
+constexpr uint16_t SET_TITLE_COLUMN = 0x34;
+constexpr uint16_t SET_TITLE_COLUMNS = 0x35;
+constexpr uint16_t SET_DEFAULT_WIDTH = 0x3B;  // column n's width at 0x3B + n
+constexpr uint16_t SET_CURSOR_ROW = 0x1EF;    // word
+constexpr uint16_t SET_CURSOR_COLUMN = 0x1F1;
+constexpr uint16_t SET_LOAD_DONE = 0x22B;
+constexpr uint8_t WIDTH_DEFAULT = 0xFF;
+
+// Builds a label record of `kind` holding `length` bytes of `text` (at
+// most MAX_TEXT) into `out`, which has RECORD_ROOM bytes. Returns the
+// record length.
+int make_label(uint8_t* out, uint16_t row, uint8_t column, uint8_t kind, const uint8_t* text,
+               int length);
+// Builds a value record of kind 0x80: the number held as text.
+int make_number(uint8_t* out, uint16_t row, uint8_t column, uint8_t decimals, uint8_t format,
+                const uint8_t* text, int length);
+
+// What the writer needs of one record from the cell walk.
+enum class CellClass { kLabel, kNumberText, kFormula, kBinary, kInvalid };
+struct CellView {
+  CellClass kind_class = CellClass::kInvalid;
+  uint16_t row = 0;
+  uint8_t column = 0;
+  uint8_t kind = 0;
+  uint8_t decimals = 0;           // decimals byte of a value cell
+  const uint8_t* text = nullptr;  // label or number text (not NUL-ended here)
+  int text_length = 0;
+  const uint8_t* value = nullptr;  // the 8-byte value of a formula or binary number
+};
+// Takes a record apart. A record whose length word is too short for its
+// kind, or whose text has no NUL before the trailing length word, is
+// kInvalid.
+CellView view_cell(const uint8_t* record);
+
+inline uint16_t get_word(const uint8_t* p) {
+  return uint16_t(p[0] | (p[1] << 8));
+}
+inline void put_word(uint8_t* p, uint16_t v) {
+  p[0] = uint8_t(v & 0xFF);
+  p[1] = uint8_t(v >> 8);
+}
+
+}  // namespace kordave

@@ -1,0 +1,181 @@
+#include "kordave/dbf_reader.h"
+
+#include <cstring>
+
+#include "kordave/cells.h"
+#include "kordave/dbf_format.h"
+#include "kordave/field_types.h"
+
+namespace kordave {
+namespace {
+
+// What the reader keeps of each field descriptor.
+struct FieldEntry {
+  uint8_t type;
+  uint8_t length;
+  uint8_t decimals;
+};
+
+struct ReaderState {
+  FieldEntry fields[MAX_FIELDS];
+  int field_count = 0;
+  uint8_t descriptor[32];
+  uint8_t field_bytes[MAX_TEXT + 1];
+  uint8_t record[RECORD_ROOM];
+  uint8_t number[MAX_TEXT + 1];
+};
+
+// Skips `count` bytes; stops early once the data has ended.
+void skip(LoadPort& port, uint32_t count) {
+  for (uint32_t i = 0; i < count && !port.data_ended(); ++i) port.read_byte();
+}
+
+uint32_t little_endian(const uint8_t* p, int size) {
+  uint32_t value = 0;
+  for (int i = size - 1; i >= 0; --i) value = (value << 8) | p[i];
+  return value;
+}
+
+int text_length(const uint8_t* bytes, int length) {
+  const void* nul = std::memchr(bytes, 0, size_t(length));
+  return nul ? int(static_cast<const uint8_t*>(nul) - bytes) : length;
+}
+
+// The descriptors up to the 0x0D that ends them: the field table, the name
+// labels of row 1 and the column widths.
+bool read_descriptors(LoadPort& port, const HeaderLayout& layout, ReaderState& state) {
+  for (;;) {
+    const uint8_t first = port.read_byte();
+    if (port.data_ended()) return false;
+    if (first == HEADER_END) return true;
+    if (state.field_count == layout.max_fields) return false;
+    state.descriptor[0] = first;
+    for (int i = 1; i < layout.descriptor_size; ++i) state.descriptor[i] = port.read_byte();
+    if (port.data_ended()) return false;
+
+    const int column = state.field_count + 1;
+    FieldEntry& field = state.fields[state.field_count++];
+    field.type = state.descriptor[layout.type_at];
+    field.length = state.descriptor[layout.length_at];
+    field.decimals = state.descriptor[layout.decimals_at];
+
+    const int name_length = text_length(state.descriptor, layout.name_size);
+    make_label(state.record, 1, uint8_t(column), KIND_CENTRED, state.descriptor, name_length);
+    if (!port.store_cell(state.record)) return false;
+    uint8_t width = field.length > MAX_WIDTH ? MAX_WIDTH : field.length;
+    if (read_type(field.type).rule == ReadRule::kMemo) width = 0;
+    port.set_settings_byte(uint16_t(SET_DEFAULT_WIDTH + column), width);
+  }
+}
+
+// Stores one field's bytes as the cell of its type.
+bool store_field(LoadPort& port, ReaderState& state, const FieldEntry& field, uint16_t row,
+                 uint8_t column) {
+  const ReadType& type = read_type(field.type);
+  const int length = text_length(state.field_bytes, field.length);
+  if (type.rule == ReadRule::kNumber) {
+    int digits = 0;
+    for (int i = 0; i < length; ++i) {
+      if (state.field_bytes[i] != ' ') state.number[digits++] = state.field_bytes[i];
+    }
+    if (digits == 0) state.number[digits++] = '0';
+    if (is_number_text(state.number, digits)) {
+      const uint8_t decimals = field.decimals < DEFAULT_DECIMALS ? field.decimals : 14;
+      make_number(state.record, row, column, decimals, FORMAT_IMPORTED, state.number, digits);
+      return port.store_cell(state.record);
+    }
+    // Not a number ("***" of an overflow or a null, a lone "."): kept as
+    // the text the file holds.
+    make_label(state.record, row, column, KIND_LEFT, state.field_bytes, length);
+    return port.store_cell(state.record);
+  }
+  if (type.rule == ReadRule::kMemo) {
+    uint8_t* text = state.number;
+    std::memcpy(text, MEMO_PREFIX, MEMO_PREFIX_LENGTH);
+    int total = MEMO_PREFIX_LENGTH;
+    for (int i = 0; i < length && total < MAX_TEXT; ++i) text[total++] = state.field_bytes[i];
+    make_label(state.record, row, column, type.kind, text, total);
+    return port.store_cell(state.record);
+  }
+  make_label(state.record, row, column, type.kind, state.field_bytes, length);
+  return port.store_cell(state.record);
+}
+
+// One live record, after its deletion flag. Records lie `record_length`
+// bytes apart: a field reaching past the record's end reads blanks there,
+// and bytes after the last field are skipped.
+bool read_record(LoadPort& port, ReaderState& state, uint16_t row, uint32_t record_length) {
+  const uint32_t available = record_length - 1;
+  uint32_t taken = 0;
+  for (int k = 0; k < state.field_count; ++k) {
+    const FieldEntry& field = state.fields[k];
+    for (int i = 0; i < field.length; ++i) {
+      state.field_bytes[i] = taken < available ? port.read_byte() : ' ';
+      ++taken;
+    }
+    if (port.data_ended()) return false;
+    if (!store_field(port, state, field, row, uint8_t(k + 1))) return false;
+  }
+  if (taken < available) skip(port, available - taken);
+  return !port.data_ended();
+}
+
+ReaderState g_state;
+
+}  // namespace
+
+bool load_database(LoadPort& port) {
+  ReaderState& state = g_state;
+  state.field_count = 0;
+  port.start_reading();
+  port.zero_consumed();
+
+  uint8_t header[32] = {};
+  header[0] = port.read_byte();
+  const HeaderLayout* found = layout_for_version(header[0]);
+  if (found == nullptr || port.data_ended()) return false;
+  const HeaderLayout& layout = *found;
+  for (int i = 1; i < layout.fixed_size; ++i) header[i] = port.read_byte();
+  if (port.data_ended()) return false;
+
+  const uint32_t records = little_endian(header + layout.count_offset, layout.count_size);
+  if (records == 0 || records > MAX_RECORDS) return false;
+  const uint32_t record_length = get_word(header + layout.record_length_offset);
+  if (record_length < 2) return false;
+
+  if (!read_descriptors(port, layout, state)) return false;
+  if (layout.fixed_slots != 0) {
+    skip(port, uint32_t(layout.descriptor_size) * uint32_t(layout.fixed_slots - state.field_count));
+  } else {
+    const uint16_t header_length = get_word(header + layout.header_length_offset);
+    const uint16_t read_so_far = port.consumed();
+    if (header_length < read_so_far) return false;
+    skip(port, uint32_t(header_length - read_so_far));
+  }
+  if (port.data_ended()) return false;
+
+  for (uint32_t r = 0; r < records; ++r) {
+    const uint16_t row = uint16_t(r + 2);
+    const uint8_t flag = port.read_byte();
+    if (port.data_ended()) return false;
+    if (flag != LIVE_RECORD) {
+      skip(port, record_length - 1);
+      if (port.data_ended()) return false;
+      continue;
+    }
+    if (!read_record(port, state, row, record_length)) return false;
+  }
+
+  port.set_settings_byte(SET_TITLE_ROW, 1);
+  port.set_settings_byte(SET_TITLE_ROW + 1, 0);
+  port.set_settings_byte(SET_TITLE_ROWS, 1);
+  port.set_settings_byte(SET_TITLE_COLUMN, 1);
+  port.set_settings_byte(SET_TITLE_COLUMNS, 0);
+  port.set_settings_byte(SET_CURSOR_ROW, 2);
+  port.set_settings_byte(SET_CURSOR_ROW + 1, 0);
+  port.set_settings_byte(SET_CURSOR_COLUMN, 1);
+  port.set_settings_byte(SET_LOAD_DONE, 1);
+  return port.read_ok();
+}
+
+}  // namespace kordave

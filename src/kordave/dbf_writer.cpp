@@ -1,0 +1,255 @@
+#include "kordave/dbf_writer.h"
+
+#include <cstring>
+
+#include "kordave/cells.h"
+#include "kordave/dbf_format.h"
+#include "kordave/field_types.h"
+
+namespace kordave {
+namespace {
+
+constexpr int NAME_SIZE = 11;
+
+struct WriterState {
+  FieldShape fields[MAX_FIELDS + 1];  // by column, 1 to n
+  uint8_t names[MAX_FIELDS + 1][NAME_SIZE];
+  uint8_t header[32];
+  uint8_t descriptor[32];
+  char text[FORMAT_ROOM];
+};
+
+WriterState g_state;
+
+struct Extent {
+  uint16_t low_row = 0xFFFF, high_row = 0;
+  uint8_t low_column = 0xFF, high_column = 0;
+};
+
+// The first walk: the rows and columns the cells cover.
+bool find_extent(SavePort& port, Extent& extent) {
+  port.first_cell();
+  bool any = false;
+  while (const uint8_t* record = port.next_cell()) {
+    const CellView cell = view_cell(record);
+    if (cell.kind_class == CellClass::kInvalid) return false;
+    any = true;
+    if (cell.row < extent.low_row) extent.low_row = cell.row;
+    if (cell.row > extent.high_row) extent.high_row = cell.row;
+    if (cell.column < extent.low_column) extent.low_column = cell.column;
+    if (cell.column > extent.high_column) extent.high_column = cell.column;
+  }
+  return any;
+}
+
+// The shape one data cell asks of its field.
+FieldShape cell_shape(const SavePort& port, const CellView& cell, int version) {
+  if (cell.kind_class == CellClass::kLabel)
+    return label_shape(cell.text, cell.text_length, version);
+  FieldShape shape;
+  shape.type = 'N';
+  int length = cell.text_length;
+  if (cell.kind_class != CellClass::kNumberText) {
+    length = port.settings_byte(uint16_t(SET_DEFAULT_WIDTH + cell.column));
+    if (length == WIDTH_DEFAULT) length = port.settings_byte(SET_DEFAULT_WIDTH);
+  }
+  shape.length = uint8_t(length > MAX_WIDTH ? MAX_WIDTH : length);
+  uint8_t decimals = cell.decimals & 0x0F;
+  if (decimals == DEFAULT_DECIMALS) decimals = port.settings_byte(SET_DEFAULT_DECIMALS);
+  shape.decimals = decimals;
+  return shape;
+}
+
+// The second walk: names from row 1, field shapes from the rows below.
+bool analyse_columns(SavePort& port, int version, int columns, WriterState& state) {
+  for (int k = 0; k <= columns; ++k) {
+    state.fields[k] = FieldShape();
+    std::memset(state.names[k], 0, NAME_SIZE);
+  }
+  port.first_cell();
+  while (const uint8_t* record = port.next_cell()) {
+    const CellView cell = view_cell(record);
+    if (cell.kind_class == CellClass::kInvalid) return false;
+    if (cell.row == 1) {
+      if (cell.kind_class != CellClass::kLabel) return false;
+      const int length = cell.text_length < NAME_SIZE ? cell.text_length : NAME_SIZE;
+      std::memcpy(state.names[cell.column], cell.text, size_t(length));
+      continue;
+    }
+    merge_shape(state.fields[cell.column], cell_shape(port, cell, version));
+  }
+  for (int k = 1; k <= columns; ++k) {
+    FieldShape& field = state.fields[k];
+    if (field.type == 0) return false;  // no data cell in the column
+    // A column of empty labels still makes a field one character wide.
+    if (field.length == 0) field.length = 1;
+    // Only numbers have decimals; readers take a character field's
+    // decimals byte as the high byte of its length.
+    if (field.type != 'N') field.decimals = 0;
+  }
+  return true;
+}
+
+void write_bytes(SavePort& port, const uint8_t* bytes, int count) {
+  for (int i = 0; i < count; ++i) port.write_byte(bytes[i]);
+}
+
+void write_header(SavePort& port, const HeaderLayout& layout, int columns, uint32_t records,
+                  uint16_t record_length, bool memo, WriterState& state) {
+  uint8_t* header = state.header;
+  std::memset(header, 0, sizeof state.header);
+  header[0] = uint8_t(layout.version | (memo && layout.fixed_slots == 0 ? MEMO_FLAG : 0));
+  const pc::dos::Date date = port.date();
+  header[layout.date_offset + layout.date_year_at] = uint8_t(date.year % 100);
+  header[layout.date_offset + layout.date_month_at] = date.month;
+  header[layout.date_offset + layout.date_day_at] = date.day;
+  for (int i = 0; i < layout.count_size; ++i) {
+    header[layout.count_offset + i] = uint8_t(records >> (8 * i));
+  }
+  if (layout.header_length_offset != 0) {
+    put_word(header + layout.header_length_offset, uint16_t(dbase3_header_length(columns)));
+  }
+  put_word(header + layout.record_length_offset, record_length);
+  write_bytes(port, header, layout.fixed_size);
+
+  for (int k = 1; k <= columns; ++k) {
+    uint8_t* descriptor = state.descriptor;
+    std::memset(descriptor, 0, sizeof state.descriptor);
+    std::memcpy(descriptor, state.names[k], NAME_SIZE);
+    descriptor[layout.type_at] = uint8_t(state.fields[k].type);
+    descriptor[layout.length_at] = state.fields[k].length;
+    descriptor[layout.decimals_at] = state.fields[k].decimals;
+    write_bytes(port, descriptor, layout.descriptor_size);
+  }
+  if (layout.fixed_slots == 0) {
+    port.write_byte(HEADER_END);
+    return;
+  }
+  // dBASE II: the slots after the last field up to the fixed count, the
+  // first of them opened by 0x0D, then the byte that closes the header.
+  for (int slot = columns; slot < layout.fixed_slots; ++slot) {
+    for (int i = 0; i < layout.descriptor_size; ++i) {
+      port.write_byte(slot == columns && i == 0 ? HEADER_END : 0);
+    }
+  }
+  port.write_byte(columns == layout.fixed_slots ? HEADER_END : 0);
+}
+
+int bounded_length(const char* text) {
+  const void* nul = std::memchr(text, 0, FORMAT_ROOM);
+  return nul ? int(static_cast<const char*>(nul) - text) : FORMAT_ROOM;
+}
+
+// The text of a cell for a field of `field`'s type, in state.text.
+int field_text(SavePort& port, const CellView& cell, const FieldShape& field, WriterState& state) {
+  char* text = state.text;
+  if (cell.kind_class == CellClass::kLabel || cell.kind_class == CellClass::kNumberText) {
+    int length = cell.text_length < FORMAT_ROOM - 1 ? cell.text_length : FORMAT_ROOM - 1;
+    int from = 0;
+    if (field.type == 'M') {
+      from = MEMO_PREFIX_LENGTH;
+      length = length > from ? length - from : 0;
+    }
+    std::memcpy(text, cell.text + from, size_t(length));
+    text[length] = 0;
+    return length;
+  }
+  text[FORMAT_ROOM - 1] = 0;
+  port.load_value(cell.value);
+  if (field.type == 'N') {
+    const int decimals_plus_one = field.decimals > 0 ? field.decimals + 1 : 0;
+    int width = field.length - decimals_plus_one;
+    if (width < 0) width = 0;
+    port.format_fixed(text, width, decimals_plus_one);
+  } else {
+    port.format_value(text);
+  }
+  text[FORMAT_ROOM - 1] = 0;
+  return bounded_length(text);
+}
+
+void write_field(SavePort& port, const CellView* cell, const FieldShape& field,
+                 WriterState& state) {
+  const int width = field.length;
+  if (cell == nullptr) {
+    for (int i = 0; i < width; ++i) port.write_byte(' ');
+    return;
+  }
+  int length = field_text(port, *cell, field, state);
+  const char* text = state.text;
+  if (field.type != 'N') {
+    for (int i = 0; i < width; ++i) port.write_byte(i < length ? uint8_t(text[i]) : ' ');
+    return;
+  }
+  if (std::memchr(text, 'e', size_t(length)) || std::memchr(text, 'E', size_t(length))) {
+    text = "0";
+    length = 1;
+  }
+  if (length > width) {
+    // Too wide for its field: stars, as for any number that does not fit.
+    for (int i = 0; i < width; ++i) port.write_byte('*');
+    return;
+  }
+  for (int i = length; i < width; ++i) port.write_byte(' ');
+  write_bytes(port, reinterpret_cast<const uint8_t*>(text), length);
+}
+
+// The next cell of the walk below row 1, or an invalid view past the last.
+CellView next_data_cell(SavePort& port) {
+  while (const uint8_t* record = port.next_cell()) {
+    const CellView cell = view_cell(record);
+    if (cell.kind_class != CellClass::kInvalid && cell.row != 1) return cell;
+  }
+  return CellView();
+}
+
+// The third walk: one record per row from row 2; a field without its cell,
+// or a whole row without cells, is blanks.
+void write_records(SavePort& port, int columns, uint16_t high_row, WriterState& state) {
+  port.first_cell();
+  CellView cell = next_data_cell(port);
+  for (uint32_t row = 2; row <= high_row; ++row) {
+    port.write_byte(LIVE_RECORD);
+    for (int k = 1; k <= columns; ++k) {
+      while (cell.kind_class != CellClass::kInvalid &&
+             (cell.row < row || (cell.row == row && cell.column < k))) {
+        cell = next_data_cell(port);
+      }
+      const bool here =
+          cell.kind_class != CellClass::kInvalid && cell.row == row && cell.column == k;
+      write_field(port, here ? &cell : nullptr, state.fields[k], state);
+      if (here) cell = next_data_cell(port);
+    }
+  }
+}
+
+}  // namespace
+
+bool save_database(SavePort& port, int version) {
+  WriterState& state = g_state;
+  const HeaderLayout& layout = version == 2 ? DBASE2_LAYOUT : DBASE3_LAYOUT;
+  port.start_writing();
+
+  Extent extent;
+  if (!find_extent(port, extent)) return false;
+  if (extent.low_row != 1 || extent.low_column != 1) return false;
+  if (extent.high_column > layout.max_fields) return false;
+  const int columns = extent.high_column;
+  const uint32_t records = uint32_t(extent.high_row) - 1;
+
+  if (!analyse_columns(port, layout.version, columns, state)) return false;
+  uint32_t record_length = 1;
+  bool memo = false;
+  for (int k = 1; k <= columns; ++k) {
+    record_length += state.fields[k].length;
+    memo = memo || state.fields[k].type == 'M';
+  }
+
+  write_header(port, layout, columns, records, uint16_t(record_length), memo, state);
+  write_records(port, columns, extent.high_row, state);
+  port.write_byte(END_OF_DATA);
+  port.flush();
+  return port.write_ok();
+}
+
+}  // namespace kordave

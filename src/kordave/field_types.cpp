@@ -1,0 +1,97 @@
+#include "kordave/field_types.h"
+
+#include <cstring>
+
+#include "kordave/cells.h"
+#include "kordave/dbf_format.h"
+
+namespace kordave {
+namespace {
+
+const ReadType READ_TYPES[] = {
+    {'C', ReadRule::kText, KIND_LEFT},    {'L', ReadRule::kText, KIND_CENTRED},
+    {'D', ReadRule::kText, KIND_LEFT},    {'M', ReadRule::kMemo, KIND_LEFT},
+    {'N', ReadRule::kNumber, KIND_VALUE},
+};
+const ReadType& OTHER_TYPE = READ_TYPES[0];
+
+// Single characters a logical field holds.
+constexpr char LOGICAL_CHARS[] = "YyNnTtFf?";
+
+bool is_digit(uint8_t c) {
+  return c >= '0' && c <= '9';
+}
+
+}  // namespace
+
+const ReadType& read_type(uint8_t type) {
+  for (const ReadType& entry : READ_TYPES) {
+    if (uint8_t(entry.type) == type) return entry;
+  }
+  return OTHER_TYPE;
+}
+
+bool is_number_text(const uint8_t* text, int length) {
+  int i = 0;
+  if (i < length && (text[i] == '+' || text[i] == '-')) ++i;
+  int digits = 0;
+  bool point = false;
+  for (; i < length; ++i) {
+    if (is_digit(text[i])) {
+      ++digits;
+    } else if (text[i] == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (digits == 0) return false;
+  if (i < length && (text[i] == 'E' || text[i] == 'e')) {
+    ++i;
+    if (i < length && (text[i] == '+' || text[i] == '-')) ++i;
+    int exponent_digits = 0;
+    for (; i < length && is_digit(text[i]); ++i) ++exponent_digits;
+    if (exponent_digits == 0) return false;
+  }
+  return i == length;
+}
+
+FieldShape label_shape(const uint8_t* text, int length, int version) {
+  FieldShape shape;
+  if (length == 1 && text[0] != 0 && std::strchr(LOGICAL_CHARS, text[0]) != nullptr) {
+    shape.type = 'L';
+    shape.length = 1;
+    return shape;
+  }
+  if (version == 3) {
+    if (length == DATE_FIELD_LENGTH) {
+      bool digits = true;
+      for (int i = 0; i < length; ++i) digits = digits && is_digit(text[i]);
+      if (digits) {
+        shape.type = 'D';
+        shape.length = DATE_FIELD_LENGTH;
+        return shape;
+      }
+    }
+    if (length == MEMO_LABEL_LENGTH && std::memcmp(text, MEMO_PREFIX, MEMO_PREFIX_LENGTH) == 0) {
+      shape.type = 'M';
+      shape.length = MEMO_FIELD_LENGTH;
+      return shape;
+    }
+  }
+  shape.type = 'C';
+  shape.length = uint8_t(length > MAX_WIDTH ? MAX_WIDTH : length);
+  return shape;
+}
+
+void merge_shape(FieldShape& field, const FieldShape& cell) {
+  if (field.type != 0 && field.type != cell.type) {
+    field.type = 'C';
+  } else {
+    field.type = cell.type;
+  }
+  if (cell.length > field.length) field.length = cell.length;
+  if (cell.decimals > field.decimals) field.decimals = cell.decimals;
+}
+
+}  // namespace kordave
