@@ -1,0 +1,114 @@
+// A session of the simulated PC: a cold machine, the spreadsheet stand-in
+// and add-ins run from its prompt, and the spreadsheet's side of requests.
+// The tolva command is a thin front end on this; tests use it directly:
+//
+//   host::Session s({&korcelt::program()});
+//   s.run("TOLVACALC");
+//   s.run("KORCELT");                 // console text: s.take_output()
+//   ASSERT_TRUE(s.load("BUDGET.CDF"));
+//   for (const host::Cell& c : s.cells()) ...
+//   s.save("OUT.CDF");
+//
+// Only one Session may exist at a time (the machine is global).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "addin/program.h"
+#include "pc/memory.h"
+
+namespace host {
+
+// One cell of the sheet as stored: its whole CellRecord.
+struct Cell {
+  uint16_t row = 0;
+  uint8_t column = 0;
+  uint8_t kind = 0;
+  std::vector<uint8_t> record;
+
+  bool is_label() const { return (kind & 0x80) == 0; }
+  bool is_formula() const { return (kind & 0xC1) == 0x81; }
+  bool is_binary() const { return (kind & 0xC0) == 0xC0; }
+  bool is_number_text() const { return (kind & 0xC1) == 0x80; }
+  uint8_t decimals() const;
+  uint8_t format() const;
+  // Label text or number text, without the NUL.
+  std::string text() const;
+  // Formula or binary value.
+  double value() const;
+  // Formula code without its NUL.
+  std::vector<uint8_t> code() const;
+};
+
+// A request that reached the stand-in's own handler at the end of the chain.
+struct HostRequest {
+  uint16_t code = 0;
+  std::string name;
+  pc::FarPtr settings;
+};
+
+class Session {
+ public:
+  // `programs`: the add-ins the session can start by name. With
+  // `capture_output` the console text goes to take_output() instead of
+  // standard output.
+  explicit Session(std::vector<const addin::Program*> programs, bool capture_output = true);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Runs a session command line (see tolva --help): "KORCELT /U",
+  // "TOLVACALC", "load NAME", "save NAME", "dump", "import FILE", "new",
+  // "mem", "chain", "limit N". Output as the command prints it. Returns false
+  // for an unknown or malformed command (a message is printed).
+  bool command(std::string_view line);
+
+  // The same, as calls.
+  int run(const addin::Program& program, const char* tail);  // from the prompt
+  bool start_host();                                          // TOLVACALC
+  bool host_resident() const;
+  // Sends LoadFile / SaveFile with `name` exactly as given. `name_after`
+  // receives the name as the request left it.
+  bool load(std::string_view name, std::string* name_after = nullptr);
+  bool save(std::string_view name, std::string* name_after = nullptr);
+  void new_sheet();
+  void set_limit(uint32_t cells);  // StoreCell refuses beyond this many cells
+
+  // The sheet.
+  std::vector<Cell> cells() const;
+  size_t cell_count() const;
+  // Stores a record as StoreCell would (checked the same way).
+  bool put_record(const std::vector<uint8_t>& record);
+  bool put_label(uint16_t row, uint8_t column, uint8_t alignment, std::string_view text);
+  bool put_number(uint16_t row, uint8_t column, std::string_view text, uint8_t decimals = 15,
+                  uint8_t format = 0xFF);
+  bool put_formula(uint16_t row, uint8_t column, double value,
+                   const std::vector<uint8_t>& code, uint8_t decimals = 15,
+                   uint8_t format = 0xFF);
+  bool put_binary(uint16_t row, uint8_t column, double value, uint8_t decimals = 15,
+                  uint8_t format = 0xFF);
+  // The SheetSettings block in the stand-in's memory.
+  pc::FarPtr settings() const;
+  // JSON Lines of the sheet, and the reverse.
+  std::string dump() const;
+  bool import(std::string_view jsonl, std::string* error);
+
+  // Requests the stand-in's own handler took (oldest first).
+  const std::vector<HostRequest>& host_requests() const;
+  // Text of `mem` and `chain`.
+  std::string memory_map() const;
+  std::string chain() const;
+
+  // Console text printed since the last call (with capture_output).
+  std::string take_output();
+  const addin::Program* find_program(std::string_view name) const;
+
+ private:
+  struct State;
+  State* state_;
+};
+
+}  // namespace host

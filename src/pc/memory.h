@@ -1,0 +1,78 @@
+// The simulated PC's conventional memory: one megabyte of bytes addressed as
+// segment:offset. Resident programs find each other only through these
+// bytes (marks, signatures, tables and records), never through native
+// pointers they hand each other.
+//
+// The store is followed by the 64 KB the 8086 can address above one
+// megabyte (segment FFFF), so every address segment:offset is valid for the
+// 0x10000 - offset bytes up to the end of its segment: `ptr` never needs a
+// bounds check for accesses that stay inside one segment.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace pc {
+
+// A far address as the 8086 keeps it in memory: offset word first, then the
+// segment word.
+struct FarPtr {
+  uint16_t offset = 0;
+  uint16_t segment = 0;
+
+  // The address `n` bytes on, in the same segment (the offset wraps at 64 KB).
+  constexpr FarPtr plus(uint16_t n) const {
+    return FarPtr{static_cast<uint16_t>(offset + n), segment};
+  }
+  constexpr bool is_null() const { return offset == 0 && segment == 0; }
+  constexpr bool operator==(const FarPtr&) const = default;
+};
+
+constexpr FarPtr far_ptr(uint16_t segment, uint16_t offset) { return FarPtr{offset, segment}; }
+
+// The linear address of a far address (segment * 16 + offset).
+constexpr uint32_t linear(FarPtr p) { return (static_cast<uint32_t>(p.segment) << 4) + p.offset; }
+
+constexpr uint32_t kMemorySize = 0x100000;         // conventional + upper memory
+constexpr uint32_t kAddressableSize = 0x10FFF0;    // up to FFFF:FFFF inclusive
+constexpr uint16_t kParagraph = 16;
+
+// Paragraphs needed for `bytes` bytes (rounded up).
+constexpr uint16_t paragraphs_for(uint32_t bytes) {
+  return static_cast<uint16_t>((bytes + kParagraph - 1) / kParagraph);
+}
+
+namespace mem {
+
+// All memory to zero (a cold machine).
+void clear();
+
+// The byte at `p`; valid for 0x10000 - p.offset bytes.
+uint8_t* ptr(FarPtr p);
+inline uint8_t* ptr(uint16_t segment, uint16_t offset) { return ptr(far_ptr(segment, offset)); }
+
+uint8_t get8(FarPtr p);
+void set8(FarPtr p, uint8_t value);
+// Words are little-endian: low byte first.
+uint16_t get16(FarPtr p);
+void set16(FarPtr p, uint16_t value);
+uint32_t get32(FarPtr p);
+void set32(FarPtr p, uint32_t value);
+// A far address stored at `p` (offset word, then segment word).
+FarPtr get_far(FarPtr p);
+void set_far(FarPtr p, FarPtr value);
+
+// Block copies within one segment each (`count` at most 0x10000 - offset).
+void copy_in(FarPtr to, const void* from, size_t count);
+void copy_out(void* to, FarPtr from, size_t count);
+void copy(FarPtr to, FarPtr from, size_t count);  // overlapping areas allowed
+void fill(FarPtr to, uint8_t value, size_t count);
+// True when the `count` bytes at `p` equal `bytes`.
+bool equal(FarPtr p, const void* bytes, size_t count);
+
+// Length of the NUL-terminated text at `p`, not counting the NUL; stops at
+// the end of the segment when no NUL comes first.
+uint16_t text_length(FarPtr p);
+
+}  // namespace mem
+}  // namespace pc
