@@ -76,6 +76,7 @@ FieldShape label_shape(const uint8_t* text, int length, int version) {
     if (length == MEMO_LABEL_LENGTH && std::memcmp(text, MEMO_PREFIX, MEMO_PREFIX_LENGTH) == 0) {
       shape.type = 'M';
       shape.length = MEMO_FIELD_LENGTH;
+      shape.text_length = MEMO_LABEL_LENGTH;
       return shape;
     }
   }
@@ -92,6 +93,10 @@ void merge_shape(FieldShape& field, const FieldShape& cell) {
   }
   if (cell.length > field.length) field.length = cell.length;
   if (cell.decimals > field.decimals) field.decimals = cell.decimals;
+  const uint8_t text = cell.text_length > cell.length ? cell.text_length : cell.length;
+  if (text > field.text_length) field.text_length = text;
+  // Mixed with memo labels, a text field keeps them whole.
+  if (field.type == 'C' && field.text_length > field.length) field.length = field.text_length;
 }
 
 }  // namespace kordave

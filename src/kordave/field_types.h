@@ -41,6 +41,9 @@ struct FieldShape {
   char type = 0;
   uint8_t length = 0;
   uint8_t decimals = 0;
+  // The longest text among the cells, for a field that ends as "C": a memo
+  // label is 15 characters though its field is 10.
+  uint8_t text_length = 0;
 };
 
 // The shape a label of rows 2 and below asks for. `version` is 2 or 3.

@@ -64,6 +64,7 @@ class BufferLoadPort : public kordave::LoadPort {
   bool store_cell(const uint8_t* record) override {
     if (int(cells.size()) >= cell_limit) return false;
     cells.push_back(describe(record));
+    records.emplace_back(record, record + kordave::get_word(record));
     return true;
   }
   uint8_t settings_byte(uint16_t offset) const override { return settings.at(offset); }
@@ -72,6 +73,7 @@ class BufferLoadPort : public kordave::LoadPort {
   size_t position() const { return position_; }
 
   std::vector<std::string> cells;
+  std::vector<std::vector<uint8_t>> records;  // as stored
   std::vector<uint8_t> settings;
   int cell_limit = 1 << 30;
   bool read_error = false;
