@@ -1,0 +1,66 @@
+// The buffered character source through which the preprocessor and the
+// statement compiler read their input file.
+//
+// The file is read in blocks of up to 256 bytes. After a read that returns
+// fewer than 256 bytes a 0x1A follows the data; the character 0x1A, read from
+// the file or placed there, is the end of the input: from then on every read
+// reports the end, and nothing after a 0x1A in a file is ever read.
+//
+// Two line counters run beside the reading: the output line (the line of the
+// expanded text, and later of the compiler's input) and the file line (the
+// line within the file being read). Every carriage return taken adds one to
+// both; giving a carriage return back takes the one back.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "vornec/frame.h"
+#include "vornec/status.h"
+
+namespace vornec {
+
+inline constexpr size_t SOURCE_BUFFER_SIZE = 256;
+inline constexpr uint8_t END_OF_INPUT_MARK = 0x1A;
+// What read_char stores for the end of the input.
+inline constexpr int END_OF_INPUT = -1;
+// A NUL would end the texts the preprocessor keeps and becomes the key
+// 0x0000, which ends a record: both stages refuse it where it is content.
+inline constexpr const char* MSG_NUL_IN_SOURCE = "Null character in source";
+
+class CharSource {
+ public:
+  // Reads the open file `handle` from its current position: the buffer empty,
+  // nothing pushed back. The line counters are left as they are.
+  void begin(RunContext* run, uint16_t handle);
+  // Forgets what the buffer and the pushed-back place hold, so that the next
+  // read starts at the file's current position.
+  void drop_buffer();
+
+  // The next character (0 to 255), or END_OF_INPUT. A failing read ends the
+  // run with "Error in reading source file".
+  Status read_char(int* c);
+  // The next read_char returns `c` again. One character at most.
+  void push_back(int c);
+  // Moves the file's position back over what the buffer (and the pushed-back
+  // place) hold but was not taken yet, and empties both, so that reading the
+  // file again continues at the first character not yet taken. Failure: "Error
+  // occurred in moving read/write pointer".
+  Status reposition_input();
+
+  uint16_t handle() const { return handle_; }
+  uint16_t output_line = 1;
+  uint16_t file_line = 1;
+
+ private:
+  RunContext* run_ = nullptr;
+  uint16_t handle_ = 0;
+  uint16_t data_length_ = 0;  // bytes of the file in the buffer
+  uint16_t limit_ = 0;        // data_length_, plus one for a placed end mark
+  uint16_t position_ = 0;     // next byte to take
+  int pushed_ = END_OF_INPUT;
+  bool has_pushed_ = false;
+  uint8_t buffer_[SOURCE_BUFFER_SIZE] = {};
+};
+
+}  // namespace vornec
