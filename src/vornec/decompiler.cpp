@@ -130,7 +130,8 @@ Status Decompiler::run() {
 
   char text_name[NAME_CAPACITY];
   name_with_extension(source, EXT_TXT, text_name);
-  make_backup(run_, text_name);
+  // An old text file that could not be moved aside is not overwritten.
+  if (!make_backup(run_, text_name)) return error_exit(run_, "Cannot create text file");
   const pc::dos::Result created = pc::dos::create(text_name, 0);
   if (!created.ok()) return error_exit(run_, "Cannot create text file");
   const auto text = static_cast<uint16_t>(created.value);

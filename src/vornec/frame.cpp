@@ -135,10 +135,10 @@ Status parse_command_line(RunContext& run, const uint8_t* psp, Mode* mode) {
   return Status::kOk;
 }
 
-void make_backup(const RunContext& run, const char* output_name) {
-  if (!pc::dos::get_attributes(output_name).ok()) return;
+bool make_backup(const RunContext& run, const char* output_name) {
+  if (!pc::dos::get_attributes(output_name).ok()) return true;
   (void)pc::dos::remove(run.options.backup_name);
-  (void)pc::dos::rename(output_name, run.options.backup_name);
+  return pc::dos::rename(output_name, run.options.backup_name).ok();
 }
 
 Status error_exit(RunContext& run, const char* message) {

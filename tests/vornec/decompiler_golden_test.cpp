@@ -1,0 +1,395 @@
+// Decompiler golden tests: macro file bytes and options in, exact text file
+// bytes, return code and console text out. Every case runs twice, in
+// process and through the real binary, and the layout checks of the macro
+// file module must agree with the decompiler's verdict on it.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "vornec/macro_file.h"
+#include "vornec_test_support.h"
+
+namespace {
+
+using vornec_test::Bytes;
+using vornec_test::words;
+
+// A record: key, length word, odd-length description, body, terminator.
+// `length` overrides the length word (0: the right one).
+Bytes record(uint16_t key, const std::string& description, const Bytes& body, uint16_t length = 0) {
+  const auto l = static_cast<uint16_t>(description.size());
+  if (length == 0) length = static_cast<uint16_t>(2 + 1 + l + body.size());
+  Bytes r = words({key, length});
+  r.push_back(static_cast<char>(l));
+  r += description;
+  r += body;
+  r += words({0});
+  return r;
+}
+
+Bytes mac(const std::vector<Bytes>& records) {
+  Bytes b = words({0x6D6D});
+  for (const Bytes& r : records) b += r;
+  return b + words({0});
+}
+
+Bytes repeat_word(uint16_t w, size_t n) {
+  Bytes b;
+  for (size_t i = 0; i < n; ++i) b += words({w});
+  return b;
+}
+
+std::string repeat(char c, size_t n) {
+  return std::string(n, c);
+}
+
+constexpr uint16_t ALT_Z = 0x2C00, ALT_X = 0x2D00, ALT_C = 0x2E00, HOME = 0x4700, KEY_A = 0x1E61;
+constexpr uint16_t IF = 0xD600, LOOP = 0xD700, ENDLOOP = 0xD800, FT = 0x1400, FE = 0x2100;
+
+const Bytes GO_BODY = words({HOME});
+const Bytes GO_FILE = mac({record(ALT_Z, "Go ", GO_BODY)});
+const std::string GO_TEXT = "[ASSIGN <ALT Z> Go ]\r\n<HOME>";
+const std::string ZERO_IF_TEXT = "[IF ZERO\r\n THEN ENDMACRO\r\n ELSE CONTINUE]\r\n";
+const Bytes ZERO_IF = words({IF, 0xC324, FT, FE});
+
+struct Case {
+  const char* name;
+  Bytes input;
+  std::vector<std::string> options;
+  std::optional<Bytes> text;  // the .TXT file; nullopt: not created
+  int code;
+  std::string console;  // after the banner
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const std::string CORRUPT = "ERROR: Corrupted macro file";
+const std::string BAD_DESCRIPTOR = "ERROR: Corrupted descriptor size";
+
+std::vector<Case> cases() {
+  std::vector<Case> c;
+  // --- The worked examples.
+  c.push_back({"empty_file_of_no_macros", words({0x6D6D, 0}), {}, "", 0, ""});
+  c.push_back({"alt_z_go_default_width", GO_FILE, {}, GO_TEXT, 0, ""});
+  c.push_back({"alt_z_go_w21", GO_FILE, {"/W21"}, GO_TEXT, 0, ""});
+  c.push_back({"alt_z_go_w255", GO_FILE, {"/W255"}, GO_TEXT, 0, ""});
+  c.push_back({"alt_z_go_w0", GO_FILE, {"/W0"}, GO_TEXT, 0, ""});
+  // A line that fills just before a fixed line end is followed by an empty line.
+  c.push_back({"alt_z_go_w20", GO_FILE, {"/W20"}, "[ASSIGN <ALT Z> Go ]\r\n\r\n<HOME>", 0, ""});
+  c.push_back({"alt_z_go_w10", GO_FILE, {"/W10"}, "[ASSIGN <A\r\nLT Z> Go ]\r\n\r\n<HOME>", 0, ""});
+  // --- Width control on a long body.
+  const Bytes long_body = mac({record(ALT_Z, "Go ", repeat_word(KEY_A, 80))});
+  c.push_back({"long_body_w0_one_line",
+               long_body,
+               {"/W0"},
+               "[ASSIGN <ALT Z> Go ]\r\n" + repeat('a', 80),
+               0,
+               ""});
+  c.push_back({"long_body_default_70",
+               long_body,
+               {},
+               "[ASSIGN <ALT Z> Go ]\r\n" + repeat('a', 70) + "\r\n" + repeat('a', 10),
+               0,
+               ""});
+  c.push_back({"long_body_w300_is_44",
+               long_body,
+               {"/W300"},
+               "[ASSIGN <ALT Z> Go ]\r\n" + repeat('a', 44) + "\r\n" + repeat('a', 36),
+               0,
+               ""});
+  // --- Escapes: [ < ; \ " get a backslash, ] and > do not.
+  c.push_back({"escapes",
+               mac({record(ALT_Z, "Go ",
+                           words({KEY_A, 0x3920, 0x1A5B, 0x273B, 0x333C, 0x2B5C, 0x2822, 0x343E,
+                                  0x1B5D}))}),
+               {},
+               "[ASSIGN <ALT Z> Go ]\r\na<SPC>\\[\\;\\<\\\\\\\">]",
+               0,
+               ""});
+  // --- key_text rules 1 to 8 in a body.
+  c.push_back({"key_text_rules",
+               mac({record(ALT_Z, "Go ",
+                           words({0x0061, 0x000D, 0x1C0D, 0x0F00, 0x7300, 0x8500, 0x2F16, 0x001C,
+                                  0x0020, 0x001B, 0x0100, 0x1200 | 0x20, 0xD900}))}),
+               {"/W0"},
+               "[ASSIGN <ALT Z> Go ]\r\na<CR><CR><BACKTAB><CTRL LF><What?><CTRL V><CTRL "
+               "\\\\><SPC><CTRL \\[><What?> <OTHER>",
+               0,
+               ""});
+  // --- Descriptions: stored pad blank, empty (one blank), 25 characters,
+  // "]" and "\" unescaped.
+  c.push_back({"description_empty",
+               mac({record(ALT_Z, " ", Bytes())}),
+               {},
+               "[ASSIGN <ALT Z>  ]\r\n",
+               0,
+               ""});
+  c.push_back({"description_25",
+               mac({record(ALT_Z, "abcdefghijklmnopqrstuvwxy", Bytes())}),
+               {"/W0"},
+               "[ASSIGN <ALT Z> abcdefghijklmnopqrstuvwxy]\r\n",
+               0,
+               ""});
+  c.push_back({"description_unescaped",
+               mac({record(ALT_Z, "a]\\", Bytes())}),
+               {},
+               "[ASSIGN <ALT Z> a]\\]\r\n",
+               0,
+               ""});
+  // --- Conditionals.
+  c.push_back({"if_without_else_at_column_0",
+               mac({record(ALT_Z, "If ", ZERO_IF)}),
+               {},
+               "[ASSIGN <ALT Z> If ]\r\n" + ZERO_IF_TEXT,
+               0,
+               ""});
+  c.push_back({"if_mid_line",
+               mac({record(ALT_Z, "If ", words({KEY_A}) + ZERO_IF + words({KEY_A}))}),
+               {},
+               "[ASSIGN <ALT Z> If ]\r\na\r\n" + ZERO_IF_TEXT + "a",
+               0,
+               ""});
+  c.push_back(
+      {"if_nextkey_run",
+       mac({record(ALT_Z, "If ", words({IF, 0xC004, 0x1579, 0x1E00, FE}))}),
+       {},
+       "[ASSIGN <ALT Z> If ]\r\n[IF NEXTKEY(y)\r\n THEN RUN(<ALT A>)\r\n ELSE CONTINUE]\r\n",
+       0,
+       ""});
+  c.push_back(
+      {"every_condition_and_action",
+       mac({record(ALT_Z, "All",
+                   words({IF,      0xC112, 0x4800, 0x3000, FE,                      // CURSORKEY
+                          IF,      0xC230, FT,     0x3B00,                          // OCCUPIED
+                          IF,      0xC441, 0x1E41, 0x0231, 0x333C, 0x0B30, 0x1C0D,  // FORMULA
+                          FT,      0x2E00,                                          //
+                          LOOP,                                                     //
+                          IF,      0xC552, FT,     FE,                              // FOUND
+                          IF,      0xC645, FT,     FE,                              // WITHNOTE
+                          IF,      0xC723, FT,     FE,                              // TEXTEND
+                          IF,      0xC854, FT,     FE,                              // THREED
+                          ENDLOOP,                                                  //
+                          IF,      0x0324, FT,     FE}))}),  // bits 15 and 14 are not looked at
+       {},
+       "[ASSIGN <ALT Z> All]\r\n"
+       "[IF CURSORKEY(<UP>)\r\n THEN GOTO(<ALT B>)\r\n ELSE ENDMACRO]\r\n"
+       "[IF OCCUPIED\r\n THEN QUITMACROS\r\n ELSE RUN(<F1>)]\r\n"
+       "[IF (A1<0)\r\n THEN CONTINUE\r\n ELSE GOTO(<ALT C>)]\r\n"
+       "<LOOP>\r\n"
+       "[IF FOUND\r\n THEN LOOPEXIT\r\n ELSE ENDMACRO]\r\n"
+       "[IF WITHNOTE\r\n THEN CONTINUE\r\n ELSE LOOPEXIT]\r\n"
+       "[IF TEXTEND\r\n THEN ENDMACRO\r\n ELSE QUITMACROS]\r\n"
+       "[IF THREED\r\n THEN LOOPEXIT\r\n ELSE CONTINUE]\r\n"
+       "<ENDLOOP>\r\n" +
+           ZERO_IF_TEXT,
+       0,
+       ""});
+  // --- Loops at column 0 and not.
+  c.push_back({"loops",
+               mac({record(ALT_Z, "Lp ", words({LOOP, LOOP, KEY_A, ENDLOOP, KEY_A, ENDLOOP}))}),
+               {},
+               "[ASSIGN <ALT Z> Lp ]\r\n<LOOP>\r\n<LOOP>\r\na\r\n<ENDLOOP>\r\na\r\n<ENDLOOP>\r\n",
+               0,
+               ""});
+  // --- Between records exactly one empty line, whatever ended the body.
+  c.push_back(
+      {"three_records",
+       mac({record(ALT_Z, "Go ", GO_BODY), record(ALT_X, "If ", ZERO_IF),
+            record(ALT_C, "c", Bytes())}),
+       {},
+       GO_TEXT + "\r\n\r\n[ASSIGN <ALT X> If ]\r\n" + ZERO_IF_TEXT + "\r\n[ASSIGN <ALT C> c]\r\n",
+       0,
+       ""});
+  // --- Records that end early or late.
+  c.push_back({"terminator_early", mac({record(ALT_Z, "Go ", GO_BODY, 10)}), {}, "", 1, CORRUPT});
+  c.push_back(
+      {"terminator_late", mac({record(ALT_Z, "Go ", words({HOME, HOME}), 8)}), {}, "", 1, CORRUPT});
+  c.push_back({"second_record_terminator_one_word_late",
+               mac({record(ALT_Z, "Go ", GO_BODY), record(ALT_X, "Go ", words({HOME, HOME}), 8)}),
+               {},
+               "",
+               1,
+               CORRUPT});
+  // Only whole 256-byte blocks written before the error stay in the file.
+  c.push_back(
+      {"error_after_a_full_block",
+       mac({record(ALT_Z, "Go ", repeat_word(KEY_A, 300)), record(ALT_X, "Go ", GO_BODY, 10)}),
+       {"/W0"},
+       ("[ASSIGN <ALT Z> Go ]\r\n" + repeat('a', 300)).substr(0, 256),
+       1,
+       CORRUPT});
+  c.push_back({"length_odd_still_counts_words",
+               mac({record(ALT_Z, "Go ", GO_BODY, 9)}),
+               {},
+               GO_TEXT,
+               0,
+               ""});
+  // --- Descriptor sizes.
+  c.push_back(
+      {"description_length_even", mac({record(ALT_Z, "Go", GO_BODY)}), {}, "", 1, BAD_DESCRIPTOR});
+  c.push_back({"description_length_above_r_minus_1",
+               mac({record(ALT_Z, "Go ", Bytes(), 3)}),
+               {},
+               "",
+               1,
+               BAD_DESCRIPTOR});
+  c.push_back({"description_length_r_minus_1",
+               mac({record(ALT_Z, "Go ", Bytes(), 4)}),
+               {},
+               "",
+               1,
+               CORRUPT});
+  // --- Files cut short: missing words read as 0x0000.
+  c.push_back({"signature_only", words({0x6D6D}), {}, "", 0, ""});
+  c.push_back({"end_word_missing", GO_FILE.substr(0, 14), {}, GO_TEXT, 0, ""});
+  c.push_back({"terminator_and_end_word_missing", GO_FILE.substr(0, 12), {}, GO_TEXT, 0, ""});
+  c.push_back({"cut_in_body",
+               mac({record(ALT_Z, "Go ", words({KEY_A, KEY_A, KEY_A}))}).substr(0, 12),
+               {},
+               "",
+               1,
+               CORRUPT});
+  c.push_back({"cut_in_descriptor", GO_FILE.substr(0, 6), {}, "", 1, BAD_DESCRIPTOR});
+  c.push_back({"empty_file", "", {}, "", 1, "ERROR: Not a valid macro file"});
+  c.push_back({"one_byte", "m", {}, "", 1, "ERROR: Not a valid macro file"});
+  c.push_back({"wrong_signature", words({0x6D6E, 0}), {}, "", 1, "ERROR: Not a valid macro file"});
+  // --- Files over 4096 bytes: only the first 4096 are read.
+  {
+    // The end word ends at byte 4096; a record after it is never seen.
+    const Bytes full = mac({record(ALT_Z, " ", repeat_word(KEY_A, 2042))});
+    c.push_back({"exactly_4096_then_more",
+                 full + record(ALT_X, "Go ", GO_BODY) + words({0}),
+                 {"/W0"},
+                 "[ASSIGN <ALT Z>  ]\r\n" + repeat('a', 2042),
+                 0,
+                 ""});
+    // The last record's terminator ends at byte 4096: the buffer's end is a
+    // record boundary and reads as the end word.
+    const Bytes to_end = words({0x6D6D}) + record(ALT_Z, " ", repeat_word(KEY_A, 2043));
+    c.push_back({"record_ends_at_4096",
+                 to_end + record(ALT_X, "Go ", GO_BODY) + words({0}),
+                 {"/W0"},
+                 "[ASSIGN <ALT Z>  ]\r\n" + repeat('a', 2043),
+                 0,
+                 ""});
+    // A record that runs past the buffer is corrupt, and nothing beyond
+    // byte 4096 is read.
+    const Bytes past = mac({record(ALT_Z, " ", repeat_word(KEY_A, 2100))});
+    c.push_back({"record_runs_past_4096",
+                 past,
+                 {"/W0"},
+                 ("[ASSIGN <ALT Z>  ]\r\n" + repeat('a', 2044)).substr(0, 2048),
+                 1,
+                 CORRUPT});
+  }
+  // --- Codes no writer stores.
+  c.push_back({"condition_code_9",
+               mac({record(ALT_Z, "If ", words({IF, 0xC924, FT, FE}))}),
+               {},
+               "",
+               1,
+               CORRUPT});
+  c.push_back({"condition_bits_13_12",
+               mac({record(ALT_Z, "If ", words({IF, 0xF324, FT, FE}))}),
+               {},
+               "",
+               1,
+               CORRUPT});
+  c.push_back({"then_action_6",
+               mac({record(ALT_Z, "If ", words({IF, 0xC364, FT, FE}))}),
+               {},
+               "",
+               1,
+               CORRUPT});
+  c.push_back({"else_action_15",
+               mac({record(ALT_Z, "If ", words({IF, 0xC34F, FT, FE}))}),
+               {},
+               "",
+               1,
+               CORRUPT});
+  return c;
+}
+
+class DecompilerGolden : public ::testing::TestWithParam<Case> {};
+
+void expect_outcome(const Case& c, const vornec_test::RunResult& r, const std::string& console) {
+  EXPECT_EQ(r.code, c.code);
+  EXPECT_EQ(r.console, console);
+  if (c.text) {
+    ASSERT_TRUE(vornec_test::exists("keys.txt"));
+    EXPECT_EQ(vornec_test::read_file("keys.txt"), *c.text);
+  } else {
+    EXPECT_FALSE(vornec_test::exists("keys.txt"));
+  }
+}
+
+TEST_P(DecompilerGolden, InProcess) {
+  const Case& c = GetParam();
+  vornec_test::TempDir dir;
+  vornec_test::write_file("keys.mac", c.input);
+  std::vector<std::string> args = {"keys.mac"};
+  args.insert(args.end(), c.options.begin(), c.options.end());
+  expect_outcome(c, vornec_test::run_in_process(args), vornec_test::banner() + c.console);
+}
+
+TEST_P(DecompilerGolden, Binary) {
+  const Case& c = GetParam();
+  vornec_test::TempDir dir;
+  vornec_test::write_file("keys.mac", c.input);
+  std::vector<std::string> args = {"KEYS.MAC"};
+  args.insert(args.end(), c.options.begin(), c.options.end());
+  // Standard output shows CR LF as LF, and the launcher ends an open line.
+  std::string out = vornec_test::as_stdout(vornec_test::banner() + c.console);
+  if (out.back() != '\n') out += '\n';
+  expect_outcome(c, vornec_test::run_binary(args), out);
+}
+
+// The reader's checks of the layout module give the decompiler's verdict.
+TEST_P(DecompilerGolden, LayoutChecksAgree) {
+  const Case& c = GetParam();
+  uint8_t buffer[vornec::MAC_BUFFER_SIZE] = {};
+  for (size_t i = 0; i < c.input.size() && i < sizeof buffer; ++i)
+    buffer[i] = static_cast<uint8_t>(c.input[i]);
+  const vornec::MacCheck check = vornec::check_macro_file(buffer, sizeof buffer, nullptr);
+  std::string verdict;
+  switch (check) {
+    case vornec::MacCheck::kOk:
+      verdict = "";
+      break;
+    case vornec::MacCheck::kNotMacroFile:
+      verdict = "ERROR: Not a valid macro file";
+      break;
+    case vornec::MacCheck::kBadDescriptor:
+      verdict = BAD_DESCRIPTOR;
+      break;
+    default:
+      verdict = CORRUPT;
+      break;
+  }
+  EXPECT_EQ(verdict, c.console);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DecompilerGolden, ::testing::ValuesIn(cases()),
+                         [](const ::testing::TestParamInfo<Case>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
+
+// A formula with no end in the file reads the zeros behind it up to the
+// buffer's end and stops there: corrupt, with only whole blocks written.
+TEST(DecompilerBounds, FormulaWithoutEndStopsAtBufferEnd) {
+  vornec_test::TempDir dir;
+  // Alt Z "Go ", a length far beyond the file, then [IF ( and one "A".
+  const Bytes file = words({0x6D6D, ALT_Z, 100, 0x4703, 0x206F, IF, 0xC444, 0x1E41});
+  vornec_test::write_file("keys.mac", file);
+  const auto r = vornec_test::run_in_process({"keys.mac"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.console, vornec_test::banner() + CORRUPT);
+  const Bytes text = vornec_test::read_file("keys.txt");
+  EXPECT_EQ(text.size() % 256, 0u);
+  EXPECT_GT(text.size(), 0u);
+  EXPECT_EQ(text.substr(0, 28), "[ASSIGN <ALT Z> Go ]\r\n[IF (A");
+}
+
+}  // namespace
