@@ -136,7 +136,10 @@ Status parse_command_line(RunContext& run, const uint8_t* psp, Mode* mode) {
 }
 
 bool make_backup(const RunContext& run, const char* output_name) {
-  if (!pc::dos::get_attributes(output_name).ok()) return true;
+  const pc::dos::Result attributes = pc::dos::get_attributes(output_name);
+  if (attributes.error == pc::dos::kFileNotFound || attributes.error == pc::dos::kPathNotFound)
+    return true;                       // nothing to keep
+  if (!attributes.ok()) return false;  // it may exist: do not risk it
   (void)pc::dos::remove(run.options.backup_name);
   return pc::dos::rename(output_name, run.options.backup_name).ok();
 }

@@ -71,8 +71,8 @@ void name_with_extension(const char* name, const char* extension, char* out);
 // If a file named `output_name` exists, deletes the file named
 // options.backup_name and renames the output file to it. Failures of both
 // steps are ignored, but the result tells whether `output_name` is now free:
-// false when the old file is still there (the rename failed), so that
-// creating the output would destroy it.
+// false when the old file is still there (the rename failed, or whether it
+// exists cannot be told), so that creating the output would destroy it.
 bool make_backup(const RunContext& run, const char* output_name);
 
 // Prints "ERROR: " and the message (no line break), runs cleanup_tmp, sets

@@ -1,0 +1,169 @@
+// Every failure of decompile mode, most of them by making a DOS operation
+// fail, and the order of the effects on the user's files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "vornec_test_support.h"
+
+namespace {
+
+using pc::dos::Op;
+using vornec_test::Bytes;
+using vornec_test::exists;
+using vornec_test::read_file;
+using vornec_test::words;
+using vornec_test::write_file;
+
+// Alt Z "Go" <Home>, and its text.
+const Bytes GO_FILE = words({0x6D6D, 0x2C00, 8, 0x4703, 0x206F, 0x4700, 0, 0});
+const Bytes GO_TEXT = "[ASSIGN <ALT Z> Go ]\r\n<HOME>";
+const Bytes OLD_TEXT = "old text\r\n";
+const Bytes OLD_BACKUP = "old backup\r\n";
+
+// A fault to arm before the run; `fault` false: none.
+struct FaultCase {
+  const char* name;
+  bool fault;
+  Op op;
+  int skip;
+  uint16_t short_write;  // non-zero: a short write of this many bytes instead
+  Bytes input;
+  const char* message;
+  // The files afterwards; nullptr: the file does not exist.
+  const char* keys_txt;
+  const char* keys_bak;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const Bytes LONG_FILE = [] {
+  Bytes b = words({0x6D6D, 0x2C00, static_cast<uint16_t>(6 + 2 * 300), 0x4703, 0x206F});
+  for (int i = 0; i < 300; ++i) b += words({0x1E61});
+  return b + words({0, 0});
+}();
+// 300 keys "a" at the default width of 70.
+const Bytes LONG_TEXT = "[ASSIGN <ALT Z> Go ]\r\n" + std::string(70, 'a') + "\r\n" +
+                        std::string(70, 'a') + "\r\n" + std::string(70, 'a') + "\r\n" +
+                        std::string(70, 'a') + "\r\n" + std::string(20, 'a');
+
+const char* const OLD = "old text\r\n";
+const char* const BAK = "old backup\r\n";
+
+const FaultCase CASES[] = {
+    // Reading the macro file: nothing of the user's files changes.
+    {"open_fails", true, Op::kOpen, 0, 0, GO_FILE, "Cannot open source file", OLD, BAK},
+    {"read_fails", true, Op::kRead, 0, 0, GO_FILE, "Error in reading macro file", OLD, BAK},
+    {"close_of_macro_file_fails", true, Op::kClose, 0, 0, GO_FILE, "Error in closing source file",
+     OLD, BAK},
+    // Creating the text file: the old text is already the backup.
+    {"create_fails", true, Op::kCreate, 0, 0, GO_FILE, "Cannot create text file", nullptr, OLD},
+    // The old text cannot be moved aside: it is not overwritten.
+    {"rename_fails", true, Op::kRename, 0, 0, GO_FILE, "Cannot create text file", OLD, nullptr},
+    {"old_backup_cannot_be_deleted", true, Op::kRemove, 0, 0, GO_FILE, "Cannot create text file",
+     OLD, BAK},
+    {"attributes_unreadable", true, Op::kGetAttributes, 0, 0, GO_FILE, "Cannot create text file",
+     OLD, BAK},
+    // Writing: whole blocks written before the failure stay.
+    {"write_fails", true, Op::kWrite, 0, 0, GO_FILE, "Error in writing text macro file", "", OLD},
+    {"short_write", false, Op::kWrite, 0, 10, GO_FILE, "Error in writing text macro file",
+     "[ASSIGN <A", OLD},
+    {"second_block_write_fails", true, Op::kWrite, 1, 0, LONG_FILE,
+     "Error in writing text macro file", nullptr, OLD},
+    {"close_of_text_file_fails", true, Op::kClose, 1, 0, GO_FILE, "Error in closing source file",
+     "[ASSIGN <ALT Z> Go ]\r\n<HOME>", OLD},
+    // The signature is tested after the text file was made.
+    {"not_a_macro_file", false, Op::kOpen, 0, 0, words({0x1234, 0}), "Not a valid macro file", "",
+     OLD},
+};
+
+class DecompileFaults : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(DecompileFaults, ReportsAndLeavesFiles) {
+  const FaultCase& c = GetParam();
+  vornec_test::TempDir dir;
+  write_file("keys.mac", c.input);
+  write_file("keys.txt", OLD_TEXT);
+  write_file("keys.bak", OLD_BACKUP);
+  if (c.fault) pc::dos::inject_error(c.op, pc::dos::kAccessDenied, c.skip);
+  if (c.short_write) pc::dos::inject_short_write(c.short_write);
+  const auto r = vornec_test::run_in_process({"keys.mac"});
+  pc::dos::clear_faults();
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.console, vornec_test::banner() + "ERROR: " + c.message);
+  if (c.keys_txt == nullptr && std::string(c.name) == "second_block_write_fails") {
+    EXPECT_EQ(read_file("keys.txt"), LONG_TEXT.substr(0, 256));
+  } else if (c.keys_txt == nullptr) {
+    EXPECT_FALSE(exists("keys.txt"));
+  } else {
+    EXPECT_EQ(read_file("keys.txt"), c.keys_txt);
+  }
+  if (c.keys_bak == nullptr) {
+    EXPECT_FALSE(exists("keys.bak"));
+  } else {
+    EXPECT_EQ(read_file("keys.bak"), c.keys_bak);
+  }
+  EXPECT_EQ(read_file("keys.mac"), c.input);  // never written
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, DecompileFaults, ::testing::ValuesIn(CASES),
+                         [](const ::testing::TestParamInfo<FaultCase>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
+
+TEST(DecompileFiles, MissingMacroFileTouchesNothing) {
+  vornec_test::TempDir dir;
+  write_file("keys.txt", OLD_TEXT);
+  const auto r = vornec_test::run_in_process({"keys.mac"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.console, vornec_test::banner() + "ERROR: Cannot open source file");
+  EXPECT_EQ(read_file("keys.txt"), OLD_TEXT);
+  EXPECT_FALSE(exists("keys.bak"));
+}
+
+// The old text replaces the old backup; the names match files on disk in
+// any case, and the files made anew get lower-case names.
+TEST(DecompileFiles, BackupReplacesOldBackup) {
+  vornec_test::TempDir dir;
+  write_file("Keys.Mac", GO_FILE);
+  write_file("KEYS.TXT", OLD_TEXT);
+  write_file("keys.bak", OLD_BACKUP);
+  const auto r = vornec_test::run_in_process({"keys.mac"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.console, vornec_test::banner());
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  ASSERT_EQ(names.size(), 3u);
+  EXPECT_EQ(names[0], "Keys.Mac");
+  EXPECT_EQ(names[1], "keys.bak");
+  EXPECT_EQ(names[2], "keys.txt");
+  EXPECT_EQ(read_file("keys.bak"), OLD_TEXT);
+  EXPECT_EQ(read_file("keys.txt"), GO_TEXT);
+}
+
+// Without an old text file nothing is backed up, and a new file gets a
+// lower-case name.
+TEST(DecompileFiles, NoOldTextNoBackup) {
+  vornec_test::TempDir dir;
+  write_file("KEYS.MAC", GO_FILE);
+  const auto r = vornec_test::run_binary({"keys.mac"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(read_file("keys.txt"), GO_TEXT);
+  EXPECT_FALSE(exists("keys.bak"));
+}
+
+// A directory in a DOS name: backslashes, any case.
+TEST(DecompileFiles, NameWithDirectory) {
+  vornec_test::TempDir dir;
+  std::filesystem::create_directory("sub");
+  write_file("sub/keys.mac", GO_FILE);
+  const auto r = vornec_test::run_binary({"SUB\\KEYS.MAC", "/W10"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(read_file("sub/keys.txt"), "[ASSIGN <A\r\nLT Z> Go ]\r\n\r\n<HOME>");
+}
+
+}  // namespace
