@@ -75,7 +75,9 @@ void Writer::flush() {
   position_ = 0;
 }
 
-bool error_result(const Context& ctx) { return pc::mem::get8(ctx.error_flag()) == 0; }
+bool error_result(const Context& ctx) {
+  return pc::mem::get8(ctx.error_flag()) == 0;
+}
 
 uint16_t text_length(pc::FarPtr text) {
   return static_cast<uint16_t>(pc::mem::text_length(text) + 1);

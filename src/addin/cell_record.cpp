@@ -2,8 +2,7 @@
 
 namespace addin {
 
-uint16_t frame_cell(pc::FarPtr at, uint16_t row, uint8_t column, uint8_t kind,
-                    uint16_t body_size) {
+uint16_t frame_cell(pc::FarPtr at, uint16_t row, uint8_t column, uint8_t kind, uint16_t body_size) {
   uint16_t length = static_cast<uint16_t>(body_size + 8);
   pc::mem::set16(at.plus(kCellLength), length);
   pc::mem::set16(at.plus(kCellRow), row);
@@ -29,9 +28,8 @@ uint16_t put_number_text(pc::FarPtr at, uint16_t row, uint8_t column, uint8_t de
   return frame_cell(at, row, column, kKindNumberText, static_cast<uint16_t>(text_length + 3));
 }
 
-uint16_t put_formula(pc::FarPtr at, uint16_t row, uint8_t column, uint8_t decimals,
-                     uint8_t format, const uint8_t value[8], const uint8_t* code,
-                     uint16_t code_length) {
+uint16_t put_formula(pc::FarPtr at, uint16_t row, uint8_t column, uint8_t decimals, uint8_t format,
+                     const uint8_t value[8], const uint8_t* code, uint16_t code_length) {
   pc::mem::set8(at.plus(kCellDecimals), decimals);
   pc::mem::set8(at.plus(kCellFormat), format);
   pc::mem::copy_in(at.plus(kCellValue), value, 8);
@@ -40,17 +38,16 @@ uint16_t put_formula(pc::FarPtr at, uint16_t row, uint8_t column, uint8_t decima
   return frame_cell(at, row, column, kKindFormula, static_cast<uint16_t>(code_length + 11));
 }
 
-uint16_t put_binary(pc::FarPtr at, uint16_t row, uint8_t column, uint8_t decimals,
-                    uint8_t format, const uint8_t value[8]) {
+uint16_t put_binary(pc::FarPtr at, uint16_t row, uint8_t column, uint8_t decimals, uint8_t format,
+                    const uint8_t value[8]) {
   pc::mem::set8(at.plus(kCellDecimals), decimals);
   pc::mem::set8(at.plus(kCellFormat), format);
   pc::mem::copy_in(at.plus(kCellValue), value, 8);
   return frame_cell(at, row, column, kKindBinary, 10);
 }
 
-void put_range_block(pc::FarPtr at, uint16_t first_row, uint8_t first_column,
-                     uint16_t last_row, uint8_t last_column, uint16_t key_row,
-                     uint8_t key_column) {
+void put_range_block(pc::FarPtr at, uint16_t first_row, uint8_t first_column, uint16_t last_row,
+                     uint8_t last_column, uint16_t key_row, uint8_t key_column) {
   pc::mem::fill(at, 0, kRangeBlockSize);
   pc::mem::set16(at.plus(kRangeFirst), first_row);
   pc::mem::set8(at.plus(kRangeFirst + 2), first_column);

@@ -39,9 +39,9 @@ constexpr uint16_t kCellValue = 8;
 constexpr uint16_t kCellFormulaCode = 16;
 
 // Bytes a record takes besides its body: the head (6) and the trailing word.
-constexpr uint16_t kCellLabelOverhead = 9;    // + text length
-constexpr uint16_t kCellNumberOverhead = 11;  // + text length
-constexpr uint16_t kCellFormulaOverhead = 18; // + code length with its NUL
+constexpr uint16_t kCellLabelOverhead = 9;     // + text length
+constexpr uint16_t kCellNumberOverhead = 11;   // + text length
+constexpr uint16_t kCellFormulaOverhead = 18;  // + code length with its NUL
 constexpr uint16_t kCellBinaryLength = 18;
 
 // Kinds.
@@ -81,16 +81,14 @@ uint16_t put_label(pc::FarPtr at, uint16_t row, uint8_t column, uint8_t alignmen
 uint16_t put_number_text(pc::FarPtr at, uint16_t row, uint8_t column, uint8_t decimals,
                          uint8_t format, const uint8_t* text, uint16_t text_length);
 // `code` without its NUL; the NUL is added.
-uint16_t put_formula(pc::FarPtr at, uint16_t row, uint8_t column, uint8_t decimals,
-                     uint8_t format, const uint8_t value[8], const uint8_t* code,
-                     uint16_t code_length);
-uint16_t put_binary(pc::FarPtr at, uint16_t row, uint8_t column, uint8_t decimals,
-                    uint8_t format, const uint8_t value[8]);
+uint16_t put_formula(pc::FarPtr at, uint16_t row, uint8_t column, uint8_t decimals, uint8_t format,
+                     const uint8_t value[8], const uint8_t* code, uint16_t code_length);
+uint16_t put_binary(pc::FarPtr at, uint16_t row, uint8_t column, uint8_t decimals, uint8_t format,
+                    const uint8_t value[8]);
 // Frames a record whose body (`body_size` bytes, from offset 6) is already
 // in place: writes length, row, column, kind and the trailing length word.
 // Returns L = body_size + 8.
-uint16_t frame_cell(pc::FarPtr at, uint16_t row, uint8_t column, uint8_t kind,
-                    uint16_t body_size);
+uint16_t frame_cell(pc::FarPtr at, uint16_t row, uint8_t column, uint8_t kind, uint16_t body_size);
 
 // --- Reading a record in place (e.g. the one `NextCell` returned).
 struct CellView {
@@ -122,8 +120,7 @@ constexpr uint16_t kRangeFirst = 0;
 constexpr uint16_t kRangeLast = 4;
 constexpr uint16_t kRangeKey = 8;
 constexpr uint16_t kRangeBlockSize = 18;
-void put_range_block(pc::FarPtr at, uint16_t first_row, uint8_t first_column,
-                     uint16_t last_row, uint8_t last_column, uint16_t key_row,
-                     uint8_t key_column);
+void put_range_block(pc::FarPtr at, uint16_t first_row, uint8_t first_column, uint16_t last_row,
+                     uint8_t last_column, uint16_t key_row, uint8_t key_column);
 
 }  // namespace addin

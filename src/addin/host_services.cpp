@@ -11,7 +11,9 @@ pc::FarPtr Context::own(uint16_t offset) const {
 pc::FarPtr Context::buffer(int n) const {
   return pc::far_ptr(data_segment, n == 0 ? kDataBuffer0 : kDataBuffer1);
 }
-pc::FarPtr Context::error_flag() const { return pc::far_ptr(data_segment, kStateErrorFlag); }
+pc::FarPtr Context::error_flag() const {
+  return pc::far_ptr(data_segment, kStateErrorFlag);
+}
 
 namespace {
 
@@ -41,14 +43,14 @@ pc::Regs with_es_di(pc::FarPtr p) {
 
 void BeginLoad(const Context& ctx, pc::FarPtr name) {
   pc::Regs r = with_es_di(name);
-  call_service(ctx, kBeginLoad, r);
+  call_service(ctx, kSlotBeginLoad, r);
 }
 
 bool OpenFile(const Context& ctx, pc::FarPtr name, uint8_t mode, uint16_t* handle,
               uint32_t* length) {
   pc::Regs r = with_es_di(name);
   r.set_al(mode);
-  if (!call_service(ctx, kOpenFile, r)) return false;
+  if (!call_service(ctx, kSlotOpenFile, r)) return false;
   if (handle) *handle = r.ax;
   if (length) *length = (static_cast<uint32_t>(r.dx) << 16) | r.cx;
   return true;
@@ -57,24 +59,24 @@ bool OpenFile(const Context& ctx, pc::FarPtr name, uint8_t mode, uint16_t* handl
 void CloseFile(const Context& ctx, uint16_t handle) {
   pc::Regs r;
   r.bx = handle;
-  call_service(ctx, kCloseFile, r);
+  call_service(ctx, kSlotCloseFile, r);
 }
 
 bool MakeRoom(const Context& ctx, uint16_t place, uint16_t count) {
   pc::Regs r;
   r.di = place;
   r.cx = count;
-  return call_service(ctx, kMakeRoom, r);
+  return call_service(ctx, kSlotMakeRoom, r);
 }
 
 void FirstCell(const Context& ctx) {
   pc::Regs r;
-  call_service(ctx, kFirstCell, r);
+  call_service(ctx, kSlotFirstCell, r);
 }
 
 bool NextCell(const Context& ctx, pc::FarPtr* record) {
   pc::Regs r;
-  bool ok = call_service(ctx, kNextCell, r);
+  bool ok = call_service(ctx, kSlotNextCell, r);
   if (record) *record = pc::far_ptr(r.es, r.di);
   if (ok && pc::mem::get16(pc::far_ptr(r.es, r.di)) == 0) ok = false;
   return ok;
@@ -82,7 +84,7 @@ bool NextCell(const Context& ctx, pc::FarPtr* record) {
 
 bool StoreCell(const Context& ctx, pc::FarPtr record) {
   pc::Regs r = with_es_di(record);
-  return call_service(ctx, kStoreCell, r);
+  return call_service(ctx, kSlotStoreCell, r);
 }
 
 void FormatFixed(const Context& ctx, pc::FarPtr dest, uint8_t mode, uint16_t width,
@@ -91,23 +93,23 @@ void FormatFixed(const Context& ctx, pc::FarPtr dest, uint8_t mode, uint16_t wid
   r.set_al(mode);
   r.cx = width;
   r.dx = decimals_plus_one;
-  call_service(ctx, kFormatFixed, r);
+  call_service(ctx, kSlotFormatFixed, r);
 }
 
 void FormatValue(const Context& ctx, pc::FarPtr dest, uint8_t mode) {
   pc::Regs r = with_es_di(dest);
   r.set_al(mode);
-  call_service(ctx, kFormatValue, r);
+  call_service(ctx, kSlotFormatValue, r);
 }
 
 void LoadValue(const Context& ctx, pc::FarPtr value) {
   pc::Regs r = with_es_di(value);
-  call_service(ctx, kLoadValue, r);
+  call_service(ctx, kSlotLoadValue, r);
 }
 
 void SortRange(const Context& ctx, pc::FarPtr range_block) {
   pc::Regs r = with_es_di(range_block);
-  call_service(ctx, kSortRange, r);
+  call_service(ctx, kSlotSortRange, r);
 }
 
 }  // namespace addin

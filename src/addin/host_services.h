@@ -29,17 +29,17 @@
 namespace addin {
 
 enum Service : uint8_t {
-  kBeginLoad = 0,
-  kOpenFile = 1,
-  kCloseFile = 2,
-  kMakeRoom = 3,
-  kFirstCell = 7,
-  kNextCell = 8,
-  kStoreCell = 10,
-  kFormatFixed = 13,
-  kFormatValue = 14,
-  kLoadValue = 15,
-  kSortRange = 17,
+  kSlotBeginLoad = 0,
+  kSlotOpenFile = 1,
+  kSlotCloseFile = 2,
+  kSlotMakeRoom = 3,
+  kSlotFirstCell = 7,
+  kSlotNextCell = 8,
+  kSlotStoreCell = 10,
+  kSlotFormatFixed = 13,
+  kSlotFormatValue = 14,
+  kSlotLoadValue = 15,
+  kSlotSortRange = 17,
 };
 constexpr uint8_t kServiceTableSlots = 19;
 

@@ -88,14 +88,14 @@ struct Context {
   uint16_t psp = 0;           // the resident copy's program segment prefix
   uint16_t data_segment = 0;  // its data area
   uint16_t code_segment = 0;
-  uint16_t request = 0;       // 2 LoadFile, 3 SaveFile
-  pc::FarPtr name;            // the request's NUL-terminated file name (writable)
-  pc::FarPtr settings;        // the request's SheetSettings block
-  uint8_t match = 0;          // index of the recognised name that matched
-  uint8_t option = 0;         // the option value recorded at install
-  uint16_t handle = 0;        // the file the spreadsheet opened (mode 0) or created (1)
-  uint32_t length = 0;        // its length as OpenFile gave it
-  uint16_t key_handle = 0;    // KORBALT: the key file and its length
+  uint16_t request = 0;     // 2 LoadFile, 3 SaveFile
+  pc::FarPtr name;          // the request's NUL-terminated file name (writable)
+  pc::FarPtr settings;      // the request's SheetSettings block
+  uint8_t match = 0;        // index of the recognised name that matched
+  uint8_t option = 0;       // the option value recorded at install
+  uint16_t handle = 0;      // the file the spreadsheet opened (mode 0) or created (1)
+  uint32_t length = 0;      // its length as OpenFile gave it
+  uint16_t key_handle = 0;  // KORBALT: the key file and its length
   uint32_t key_length = 0;
 
   // `offset` bytes into the add-in's own area.

@@ -38,7 +38,9 @@ struct Copy {
   uint16_t cs;
 };
 
-pc::FarPtr data(const Copy& c, uint16_t offset) { return pc::far_ptr(c.ds, offset); }
+pc::FarPtr data(const Copy& c, uint16_t offset) {
+  return pc::far_ptr(c.ds, offset);
+}
 uint16_t signature_size(const Program& p) {
   return static_cast<uint16_t>(std::strlen(p.signature) + 1);
 }
@@ -78,7 +80,9 @@ uint16_t block_of(uint16_t segment, uint16_t* size) {
 
 }  // namespace
 
-pc::FarPtr text_end(pc::FarPtr text) { return text.plus(pc::mem::text_length(text)); }
+pc::FarPtr text_end(pc::FarPtr text) {
+  return text.plus(pc::mem::text_length(text));
+}
 
 uint16_t walk_memory(uint16_t own_psp, uint16_t offset, const uint8_t* bytes, uint16_t count) {
   pc::FarPtr lol = pc::dos::list_of_lists();
@@ -88,7 +92,8 @@ uint16_t walk_memory(uint16_t own_psp, uint16_t offset, const uint8_t* bytes, ui
     uint8_t type = pc::mem::get8(pc::far_ptr(mcb, pc::dos::kMcbType));
     uint16_t owner = pc::mem::get16(pc::far_ptr(mcb, pc::dos::kMcbOwner));
     // A free block holds no live program, whatever its old bytes say.
-    if (owner != 0 && block != own_psp && pc::mem::equal(pc::far_ptr(block, offset), bytes, count)) {
+    if (owner != 0 && block != own_psp &&
+        pc::mem::equal(pc::far_ptr(block, offset), bytes, count)) {
       return block;
     }
     if (type != pc::dos::kMcbLinked) return 0;
@@ -153,8 +158,9 @@ void detach(const Copy& c, uint16_t code) {
       pc::mem::set_far(link, pc::mem::get_far(entry.plus(static_cast<uint16_t>(-4))));
       return;
     }
-    bool in_host = host_mcb != 0 && entry.segment > host_mcb &&
-                   static_cast<uint32_t>(entry.segment) <= static_cast<uint32_t>(host_mcb) + host_size;
+    bool in_host =
+        host_mcb != 0 && entry.segment > host_mcb &&
+        static_cast<uint32_t>(entry.segment) <= static_cast<uint32_t>(host_mcb) + host_size;
     if (in_host || entry.is_null() || !pc::far::has_routine(entry)) return;
     link = entry.plus(static_cast<uint16_t>(-4));
   }
@@ -314,7 +320,9 @@ void mark_stale(uint16_t data_segment) {
   pc::mem::set8(pc::far_ptr(data_segment, kDataSignature), kStaleMark);
 }
 
-void message(const Program& p, const char* rest) { print_line(std::string(p.name) + rest); }
+void message(const Program& p, const char* rest) {
+  print_line(std::string(p.name) + rest);
+}
 
 void install(const Copy& c, uint16_t parent) {
   if (install_check(c) != 0) {
@@ -385,8 +393,8 @@ int run_program(const Program& program, const char* tail) {
   image[kStateOption] = program.default_option;
   uint16_t parent = pc::dos::current_psp();
   pc::dos::LoadedProgram lp;
-  pc::dos::Result r = pc::dos::load_program(program.name, image.data(),
-                                            static_cast<uint16_t>(image.size()), kCodeSize, tail, &lp);
+  pc::dos::Result r = pc::dos::load_program(
+      program.name, image.data(), static_cast<uint16_t>(image.size()), kCodeSize, tail, &lp);
   if (!r.ok()) {
     pc::dos::print_string("Program too big to fit in memory\r\n$");
     return 1;

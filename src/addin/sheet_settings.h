@@ -17,18 +17,18 @@ namespace addin {
 constexpr uint16_t kSetLabelAlignment = 0x29;  // 0 left, 1 right, 2 centred
 constexpr uint16_t kSetDefaultDecimals = 0x2A;
 constexpr uint16_t kSetDefaultFormat = 0x2B;
-constexpr uint16_t kSetTitleRow = 0x31;        // word: first title row
-constexpr uint16_t kSetTitleRows = 0x33;       // number of title rows (0 none)
-constexpr uint16_t kSetTitleColumn = 0x34;     // first title column
-constexpr uint16_t kSetTitleColumns = 0x35;    // number of title columns (0 none)
+constexpr uint16_t kSetTitleRow = 0x31;      // word: first title row
+constexpr uint16_t kSetTitleRows = 0x33;     // number of title rows (0 none)
+constexpr uint16_t kSetTitleColumn = 0x34;   // first title column
+constexpr uint16_t kSetTitleColumns = 0x35;  // number of title columns (0 none)
 constexpr uint16_t kSetDefaultWidth = 0x3B;
 // Width of column n (1 to 254): 0 hidden, 0xFF the default width.
-constexpr uint16_t kSetColumnWidth = 0x3B;     // + n
-constexpr uint16_t kSetCursorRow = 0x1EF;      // word
+constexpr uint16_t kSetColumnWidth = 0x3B;  // + n
+constexpr uint16_t kSetCursorRow = 0x1EF;   // word
 constexpr uint16_t kSetCursorColumn = 0x1F1;
-constexpr uint16_t kSetTopRow = 0x1F3;         // word: top row of the window
-constexpr uint16_t kSetLeftColumn = 0x1F5;     // left column of the window
-constexpr uint16_t kSetLoadDone = 0x22B;       // set to 1 by a load that stored all its cells
+constexpr uint16_t kSetTopRow = 0x1F3;      // word: top row of the window
+constexpr uint16_t kSetLeftColumn = 0x1F5;  // left column of the window
+constexpr uint16_t kSetLoadDone = 0x22B;    // set to 1 by a load that stored all its cells
 
 constexpr uint8_t kWidthHidden = 0x00;
 constexpr uint8_t kWidthDefault = 0xFF;

@@ -68,7 +68,7 @@ class Session {
 
   // The same, as calls.
   int run(const addin::Program& program, const char* tail);  // from the prompt
-  bool start_host();                                          // TOLVACALC
+  bool start_host();                                         // TOLVACALC
   bool host_resident() const;
   // Sends LoadFile / SaveFile with `name` exactly as given. `name_after`
   // receives the name as the request left it.
@@ -80,14 +80,15 @@ class Session {
   // The sheet.
   std::vector<Cell> cells() const;
   size_t cell_count() const;
+  // Records NextCell returned since the last FirstCell (a save's cell count).
+  uint32_t cells_walked() const;
   // Stores a record as StoreCell would (checked the same way).
   bool put_record(const std::vector<uint8_t>& record);
   bool put_label(uint16_t row, uint8_t column, uint8_t alignment, std::string_view text);
   bool put_number(uint16_t row, uint8_t column, std::string_view text, uint8_t decimals = 15,
                   uint8_t format = 0xFF);
-  bool put_formula(uint16_t row, uint8_t column, double value,
-                   const std::vector<uint8_t>& code, uint8_t decimals = 15,
-                   uint8_t format = 0xFF);
+  bool put_formula(uint16_t row, uint8_t column, double value, const std::vector<uint8_t>& code,
+                   uint8_t decimals = 15, uint8_t format = 0xFF);
   bool put_binary(uint16_t row, uint8_t column, double value, uint8_t decimals = 15,
                   uint8_t format = 0xFF);
   // The SheetSettings block in the stand-in's memory.

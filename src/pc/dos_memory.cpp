@@ -10,10 +10,18 @@ namespace {
 constexpr uint16_t kShellPsp = 0x0100;
 uint16_t g_current_psp = kShellPsp;
 
-FarPtr mcb_at(uint16_t mcb, uint16_t field) { return far_ptr(mcb, field); }
-uint8_t mcb_type(uint16_t mcb) { return mem::get8(mcb_at(mcb, kMcbType)); }
-uint16_t mcb_owner(uint16_t mcb) { return mem::get16(mcb_at(mcb, kMcbOwner)); }
-uint16_t mcb_size(uint16_t mcb) { return mem::get16(mcb_at(mcb, kMcbSize)); }
+FarPtr mcb_at(uint16_t mcb, uint16_t field) {
+  return far_ptr(mcb, field);
+}
+uint8_t mcb_type(uint16_t mcb) {
+  return mem::get8(mcb_at(mcb, kMcbType));
+}
+uint16_t mcb_owner(uint16_t mcb) {
+  return mem::get16(mcb_at(mcb, kMcbOwner));
+}
+uint16_t mcb_size(uint16_t mcb) {
+  return mem::get16(mcb_at(mcb, kMcbSize));
+}
 void set_mcb(uint16_t mcb, uint8_t type, uint16_t owner, uint16_t size) {
   mem::set8(mcb_at(mcb, kMcbType), type);
   mem::set16(mcb_at(mcb, kMcbOwner), owner);
@@ -24,7 +32,9 @@ void set_name(uint16_t mcb, const char* name) {
   for (int i = 0; i < 8 && name && name[i]; ++i) field[i] = static_cast<uint8_t>(name[i]);
   mem::copy_in(mcb_at(mcb, kMcbName), field, 8);
 }
-uint16_t first_mcb() { return mem::get16(far_ptr(kDosSegment, kListOfLists - 2)); }
+uint16_t first_mcb() {
+  return mem::get16(far_ptr(kDosSegment, kListOfLists - 2));
+}
 
 // The block after `mcb`, or 0 when `mcb` is the last or the chain is broken.
 uint16_t next_mcb(uint16_t mcb) {
@@ -84,7 +94,9 @@ void memory_reset() {
   g_current_psp = kShellPsp;
 }
 
-FarPtr list_of_lists() { return far_ptr(kDosSegment, kListOfLists); }
+FarPtr list_of_lists() {
+  return far_ptr(kDosSegment, kListOfLists);
+}
 
 Result allocate(uint16_t paragraphs, uint16_t* largest) {
   merge_free();
@@ -136,8 +148,12 @@ Result resize_block(uint16_t segment, uint16_t paragraphs) {
   return Result{kOk, 0};
 }
 
-uint16_t current_psp() { return g_current_psp; }
-void set_current_psp(uint16_t psp) { g_current_psp = psp; }
+uint16_t current_psp() {
+  return g_current_psp;
+}
+void set_current_psp(uint16_t psp) {
+  g_current_psp = psp;
+}
 
 void free_owned(uint16_t psp) {
   // Free the blocks one at a time: each release may merge the chain.
@@ -177,8 +193,8 @@ uint16_t build_environment(const char* name, uint8_t* out, uint16_t room) {
 
 }  // namespace
 
-Result load_program(const char* name, const uint8_t* data, uint16_t data_size,
-                    uint16_t code_size, const char* tail, LoadedProgram* out) {
+Result load_program(const char* name, const uint8_t* data, uint16_t data_size, uint16_t code_size,
+                    const char* tail, LoadedProgram* out) {
   uint8_t env[128];
   uint16_t env_size = build_environment(name, env, sizeof env);
   uint16_t data_paragraphs = paragraphs_for(data_size);
@@ -219,7 +235,8 @@ Result load_program(const char* name, const uint8_t* data, uint16_t data_size,
   uint8_t length = 0;
   if (tail && *tail) {
     tail_bytes[length++] = ' ';
-    for (const char* p = tail; *p && length < 126; ++p) tail_bytes[length++] = static_cast<uint8_t>(*p);
+    for (const char* p = tail; *p && length < 126; ++p)
+      tail_bytes[length++] = static_cast<uint8_t>(*p);
   }
   mem::set8(far_ptr(psp, kPspTailLength), length);
   mem::copy_in(far_ptr(psp, kPspTail), tail_bytes, length);

@@ -85,8 +85,8 @@ struct LoadedProgram {
 // `data` (`data_size` bytes) to the data area, fills the stack and reserves
 // `code_size` bytes of code. Both blocks are owned by the new prefix, which
 // becomes the current program. `name` (up to 8 characters) names the blocks.
-Result load_program(const char* name, const uint8_t* data, uint16_t data_size,
-                    uint16_t code_size, const char* tail, LoadedProgram* out);
+Result load_program(const char* name, const uint8_t* data, uint16_t data_size, uint16_t code_size,
+                    const char* tail, LoadedProgram* out);
 
 // Function 4Ch: the current program ends; its blocks are freed and the
 // previous program (`parent`) becomes current again.

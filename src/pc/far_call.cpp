@@ -7,8 +7,8 @@
 namespace pc {
 
 void save_regs(FarPtr to, const Regs& r) {
-  const uint16_t words[] = {r.ax, r.bx, r.cx, r.dx, r.si, r.di, r.bp, r.ds, r.es,
-                            static_cast<uint16_t>(r.carry ? 1 : 0)};
+  const uint16_t words[] = {r.ax, r.bx, r.cx, r.dx, r.si,
+                            r.di, r.bp, r.ds, r.es, static_cast<uint16_t>(r.carry ? 1 : 0)};
   for (int i = 0; i < 10; ++i) mem::set16(to.plus(static_cast<uint16_t>(2 * i)), words[i]);
 }
 
@@ -56,7 +56,9 @@ void register_routine(FarPtr at, FarRoutine routine) {
   registry().routines[linear(at)] = std::make_shared<FarRoutine>(std::move(routine));
 }
 
-bool has_routine(FarPtr at) { return registry().routines.count(linear(at)) != 0; }
+bool has_routine(FarPtr at) {
+  return registry().routines.count(linear(at)) != 0;
+}
 
 bool call(FarPtr at, Regs& r) {
   auto& routines = registry().routines;

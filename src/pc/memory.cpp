@@ -14,12 +14,20 @@ uint8_t* store() {
 
 }  // namespace
 
-void clear() { std::memset(store(), 0, kAddressableSize); }
+void clear() {
+  std::memset(store(), 0, kAddressableSize);
+}
 
-uint8_t* ptr(FarPtr p) { return store() + linear(p); }
+uint8_t* ptr(FarPtr p) {
+  return store() + linear(p);
+}
 
-uint8_t get8(FarPtr p) { return *ptr(p); }
-void set8(FarPtr p, uint8_t value) { *ptr(p) = value; }
+uint8_t get8(FarPtr p) {
+  return *ptr(p);
+}
+void set8(FarPtr p, uint8_t value) {
+  *ptr(p) = value;
+}
 
 uint16_t get16(FarPtr p) {
   const uint8_t* b = ptr(p);
@@ -37,7 +45,9 @@ void set32(FarPtr p, uint32_t value) {
   set16(p, static_cast<uint16_t>(value));
   set16(p.plus(2), static_cast<uint16_t>(value >> 16));
 }
-FarPtr get_far(FarPtr p) { return FarPtr{get16(p), get16(p.plus(2))}; }
+FarPtr get_far(FarPtr p) {
+  return FarPtr{get16(p), get16(p.plus(2))};
+}
 void set_far(FarPtr p, FarPtr value) {
   set16(p, value.offset);
   set16(p.plus(2), value.segment);
@@ -61,7 +71,9 @@ void copy(FarPtr to, FarPtr from, size_t count) {
   count = clamp(to, clamp(from, count));
   std::memmove(ptr(to), ptr(from), count);
 }
-void fill(FarPtr to, uint8_t value, size_t count) { std::memset(ptr(to), value, clamp(to, count)); }
+void fill(FarPtr to, uint8_t value, size_t count) {
+  std::memset(ptr(to), value, clamp(to, count));
+}
 bool equal(FarPtr p, const void* bytes, size_t count) {
   return clamp(p, count) == count && std::memcmp(ptr(p), bytes, count) == 0;
 }

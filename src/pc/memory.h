@@ -28,13 +28,17 @@ struct FarPtr {
   constexpr bool operator==(const FarPtr&) const = default;
 };
 
-constexpr FarPtr far_ptr(uint16_t segment, uint16_t offset) { return FarPtr{offset, segment}; }
+constexpr FarPtr far_ptr(uint16_t segment, uint16_t offset) {
+  return FarPtr{offset, segment};
+}
 
 // The linear address of a far address (segment * 16 + offset).
-constexpr uint32_t linear(FarPtr p) { return (static_cast<uint32_t>(p.segment) << 4) + p.offset; }
+constexpr uint32_t linear(FarPtr p) {
+  return (static_cast<uint32_t>(p.segment) << 4) + p.offset;
+}
 
-constexpr uint32_t kMemorySize = 0x100000;         // conventional + upper memory
-constexpr uint32_t kAddressableSize = 0x10FFF0;    // up to FFFF:FFFF inclusive
+constexpr uint32_t kMemorySize = 0x100000;       // conventional + upper memory
+constexpr uint32_t kAddressableSize = 0x10FFF0;  // up to FFFF:FFFF inclusive
 constexpr uint16_t kParagraph = 16;
 
 // Paragraphs needed for `bytes` bytes (rounded up).
@@ -49,7 +53,9 @@ void clear();
 
 // The byte at `p`; valid for 0x10000 - p.offset bytes.
 uint8_t* ptr(FarPtr p);
-inline uint8_t* ptr(uint16_t segment, uint16_t offset) { return ptr(far_ptr(segment, offset)); }
+inline uint8_t* ptr(uint16_t segment, uint16_t offset) {
+  return ptr(far_ptr(segment, offset));
+}
 
 uint8_t get8(FarPtr p);
 void set8(FarPtr p, uint8_t value);

@@ -1,0 +1,66 @@
+#include "host/cp437.h"
+
+namespace host {
+namespace {
+
+void put_utf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+// The next code point of `text` from `i` (moving `i` on); malformed bytes
+// give 0xFFFD.
+uint32_t next_code_point(std::string_view text, size_t& i) {
+  uint8_t b = static_cast<uint8_t>(text[i++]);
+  if (b < 0x80) return b;
+  int more = (b >= 0xF0) ? 3 : (b >= 0xE0) ? 2 : (b >= 0xC0) ? 1 : -1;
+  if (more < 0) return 0xFFFD;
+  uint32_t cp = b & (0x3F >> more);
+  for (int k = 0; k < more; ++k) {
+    if (i >= text.size() || (static_cast<uint8_t>(text[i]) & 0xC0) != 0x80) return 0xFFFD;
+    cp = (cp << 6) | (static_cast<uint8_t>(text[i++]) & 0x3F);
+  }
+  return cp;
+}
+
+}  // namespace
+
+std::string cp437_to_utf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    uint8_t b = static_cast<uint8_t>(c);
+    put_utf8(out, b < 0x80 ? b : kCp437High[b - 0x80]);
+  }
+  return out;
+}
+
+std::string utf8_to_cp437(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    uint32_t cp = next_code_point(text, i);
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+      continue;
+    }
+    char code = '?';
+    for (int k = 0; k < 128; ++k) {
+      if (kCp437High[k] == cp) {
+        code = static_cast<char>(0x80 + k);
+        break;
+      }
+    }
+    out.push_back(code);
+  }
+  return out;
+}
+
+}  // namespace host

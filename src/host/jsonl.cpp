@@ -1,0 +1,531 @@
+#include "host/jsonl.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "addin/cell_record.h"
+#include "addin/sheet_settings.h"
+#include "host/cp437.h"
+
+namespace host {
+namespace {
+
+namespace mem = pc::mem;
+
+// --- Writing.
+
+void put_json_string(std::string& out, std::string_view cp437) {
+  std::string utf8 = cp437_to_utf8(cp437);
+  out.push_back('"');
+  for (char c : utf8) {
+    uint8_t b = static_cast<uint8_t>(c);
+    if (c == '"' || c == '\\') {
+      out.push_back('\\');
+      out.push_back(c);
+    } else if (b < 0x20 || b == 0x7F) {
+      char esc[8];
+      std::snprintf(esc, sizeof esc, "\\u%04x", b);
+      out += esc;
+    } else {
+      out.push_back(c);
+    }
+  }
+  out.push_back('"');
+}
+
+void put_double(std::string& out, double v) {
+  if (!std::isfinite(v)) {
+    out += "null";
+    return;
+  }
+  char text[64];
+  auto res = std::to_chars(text, text + sizeof text, v);
+  std::string s(text, res.ptr);
+  if (s.find_first_of(".eE") == std::string::npos) s += ".0";
+  out += s;
+}
+
+void put_field(std::string& out, const char* name, long value) {
+  out += ",\"";
+  out += name;
+  out += "\":";
+  out += std::to_string(value);
+}
+
+std::string hex(const uint8_t* bytes, size_t n) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string s;
+  s.reserve(2 * n);
+  for (size_t i = 0; i < n; ++i) {
+    s.push_back(kDigits[bytes[i] >> 4]);
+    s.push_back(kDigits[bytes[i] & 15]);
+  }
+  return s;
+}
+
+std::string text_in(const std::vector<uint8_t>& rec, size_t from) {
+  std::string s;
+  size_t end = rec.size() >= 2 ? rec.size() - 2 : 0;
+  for (size_t i = from; i < end && rec[i]; ++i) s.push_back(static_cast<char>(rec[i]));
+  return s;
+}
+
+void dump_cell(std::string& out, const std::vector<uint8_t>& rec) {
+  uint16_t row = static_cast<uint16_t>(rec[2] | (rec[3] << 8));
+  uint8_t column = rec[4];
+  uint8_t kind = rec[5];
+  out += "{\"cell\":\"" + column_name(column) + std::to_string(row) + "\"";
+  put_field(out, "row", row);
+  put_field(out, "col", column);
+  put_field(out, "kind", kind);
+  if ((kind & addin::kKindValueBit) == 0) {
+    out += ",\"label\":";
+    put_json_string(out, text_in(rec, addin::kCellLabelText));
+  } else {
+    put_field(out, "dec", rec[addin::kCellDecimals]);
+    put_field(out, "fmt", rec[addin::kCellFormat]);
+    bool binary = kind & addin::kKindBinaryBit;
+    bool formula = !binary && (kind & addin::kKindFormulaBit);
+    if (!binary && !formula) {
+      out += ",\"number\":";
+      put_json_string(out, text_in(rec, addin::kCellNumberText));
+    } else {
+      double v = 0;
+      if (rec.size() >= 16) std::memcpy(&v, rec.data() + addin::kCellValue, 8);
+      out += ",\"value\":";
+      put_double(out, v);
+      if (formula) {
+        // The code runs to the byte before the trailing length word (its NUL).
+        size_t end = rec.size() >= 3 ? rec.size() - 3 : 0;
+        size_t from = addin::kCellFormulaCode;
+        out += ",\"code\":\"" + (end > from ? hex(rec.data() + from, end - from) : "") + "\"";
+      }
+    }
+  }
+  out += "}\n";
+}
+
+// --- The named settings fields.
+
+struct Named {
+  const char* name;
+  uint16_t offset;
+  uint8_t size;  // 1 byte or 2 (a word)
+};
+const Named kNamedSettings[] = {
+    {"load_done", addin::kSetLoadDone, 1},
+    {"label_alignment", addin::kSetLabelAlignment, 1},
+    {"default_decimals", addin::kSetDefaultDecimals, 1},
+    {"default_format", addin::kSetDefaultFormat, 1},
+    {"default_width", addin::kSetDefaultWidth, 1},
+    {"title_row", addin::kSetTitleRow, 2},
+    {"title_rows", addin::kSetTitleRows, 1},
+    {"title_column", addin::kSetTitleColumn, 1},
+    {"title_columns", addin::kSetTitleColumns, 1},
+    {"cursor_row", addin::kSetCursorRow, 2},
+    {"cursor_column", addin::kSetCursorColumn, 1},
+    {"top_row", addin::kSetTopRow, 2},
+    {"left_column", addin::kSetLeftColumn, 1},
+};
+
+std::string stack_text(const Sheet& s, uint16_t field) {
+  uint16_t at = addin::settings_word(s.settings(), field);
+  pc::FarPtr p = pc::far_ptr(s.ss, at);
+  return std::string(reinterpret_cast<const char*>(mem::ptr(p)), mem::text_length(p));
+}
+
+void dump_settings(std::string& out, const Sheet& s) {
+  pc::FarPtr set = s.settings();
+  out += "{\"settings\":{\"raw\":\"" + hex(mem::ptr(set), addin::kSheetSettingsSize) + "\"";
+  for (const Named& n : kNamedSettings) {
+    long v =
+        n.size == 1 ? addin::settings_byte(set, n.offset) : addin::settings_word(set, n.offset);
+    put_field(out, n.name, v);
+  }
+  out += ",\"widths\":{";
+  bool first = true;
+  for (int c = 1; c <= addin::kMaxColumn; ++c) {
+    uint8_t w = addin::settings_byte(set, addin::column_width_offset(static_cast<uint8_t>(c)));
+    if (w == addin::kWidthDefault) continue;
+    if (!first) out += ",";
+    first = false;
+    out += "\"" + column_name(static_cast<uint8_t>(c)) + "\":" + std::to_string(w);
+  }
+  out += "},\"header\":";
+  put_json_string(out, stack_text(s, kSetHeader));
+  out += ",\"footer\":";
+  put_json_string(out, stack_text(s, kSetFooter));
+  out += "}}\n";
+}
+
+// --- Reading: a small JSON reader for the objects above.
+
+struct Value {
+  enum Kind { kNull, kBool, kNumber, kString, kObject, kArray } kind = kNull;
+  double number = 0;
+  std::string text;  // strings (UTF-8)
+  std::map<std::string, std::shared_ptr<Value>> members;
+  std::vector<std::shared_ptr<Value>> items;
+
+  const Value* get(const char* key) const {
+    auto it = members.find(key);
+    return it == members.end() ? nullptr : it->second.get();
+  }
+};
+
+class Parser {
+ public:
+  explicit Parser(std::string_view t) : t_(t) {}
+  bool parse(Value* v) {
+    if (!value(v, 0)) return false;
+    skip();
+    return i_ == t_.size();
+  }
+
+ private:
+  void skip() {
+    while (i_ < t_.size() && (t_[i_] == ' ' || t_[i_] == '\t' || t_[i_] == '\r' || t_[i_] == '\n'))
+      ++i_;
+  }
+  bool eat(char c) {
+    skip();
+    if (i_ < t_.size() && t_[i_] == c) {
+      ++i_;
+      return true;
+    }
+    return false;
+  }
+  bool literal(const char* word) {
+    size_t n = std::strlen(word);
+    if (t_.substr(i_, n) != word) return false;
+    i_ += n;
+    return true;
+  }
+  static void put_utf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+  bool hex4(uint32_t* cp) {
+    if (i_ + 4 > t_.size()) return false;
+    uint32_t v = 0;
+    for (int k = 0; k < 4; ++k) {
+      char c = t_[i_++];
+      v <<= 4;
+      if (c >= '0' && c <= '9')
+        v |= static_cast<uint32_t>(c - '0');
+      else if (c >= 'a' && c <= 'f')
+        v |= static_cast<uint32_t>(c - 'a' + 10);
+      else if (c >= 'A' && c <= 'F')
+        v |= static_cast<uint32_t>(c - 'A' + 10);
+      else
+        return false;
+    }
+    *cp = v;
+    return true;
+  }
+  bool string(std::string* out) {
+    if (!eat('"')) return false;
+    while (i_ < t_.size()) {
+      char c = t_[i_++];
+      if (c == '"') return true;
+      if (c != '\\') {
+        out->push_back(c);
+        continue;
+      }
+      if (i_ >= t_.size()) return false;
+      char e = t_[i_++];
+      switch (e) {
+        case '"':
+        case '\\':
+        case '/':
+          out->push_back(e);
+          break;
+        case 'b':
+          out->push_back('\b');
+          break;
+        case 'f':
+          out->push_back('\f');
+          break;
+        case 'n':
+          out->push_back('\n');
+          break;
+        case 'r':
+          out->push_back('\r');
+          break;
+        case 't':
+          out->push_back('\t');
+          break;
+        case 'u': {
+          uint32_t cp = 0;
+          if (!hex4(&cp)) return false;
+          if (cp >= 0xD800 && cp < 0xDC00 && t_.substr(i_, 2) == "\\u") {
+            i_ += 2;
+            uint32_t low = 0;
+            if (!hex4(&low)) return false;
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+          }
+          put_utf8(*out, cp);
+          break;
+        }
+        default:
+          return false;
+      }
+    }
+    return false;
+  }
+  bool value(Value* v, int depth) {
+    if (depth > 16) return false;
+    skip();
+    if (i_ >= t_.size()) return false;
+    char c = t_[i_];
+    if (c == '{') {
+      ++i_;
+      v->kind = Value::kObject;
+      if (eat('}')) return true;
+      do {
+        std::string key;
+        skip();
+        if (!string(&key) || !eat(':')) return false;
+        auto member = std::make_shared<Value>();
+        if (!value(member.get(), depth + 1)) return false;
+        v->members[key] = member;
+      } while (eat(','));
+      return eat('}');
+    }
+    if (c == '[') {
+      ++i_;
+      v->kind = Value::kArray;
+      if (eat(']')) return true;
+      do {
+        auto item = std::make_shared<Value>();
+        if (!value(item.get(), depth + 1)) return false;
+        v->items.push_back(item);
+      } while (eat(','));
+      return eat(']');
+    }
+    if (c == '"') {
+      v->kind = Value::kString;
+      return string(&v->text);
+    }
+    if (literal("null")) return true;
+    if (literal("true") || literal("false")) {
+      v->kind = Value::kBool;
+      v->number = t_[i_ - 1] == 'e' && t_[i_ - 2] == 'u' ? 1 : 0;
+      return true;
+    }
+    size_t start = i_;
+    while (i_ < t_.size() && std::strchr("+-0123456789.eE", t_[i_])) ++i_;
+    if (i_ == start) return false;
+    std::string num(t_.substr(start, i_ - start));
+    char* end = nullptr;
+    v->kind = Value::kNumber;
+    v->number = std::strtod(num.c_str(), &end);
+    return end && *end == 0;
+  }
+
+  std::string_view t_;
+  size_t i_ = 0;
+};
+
+bool number_of(const Value* v, long lo, long hi, long* out) {
+  if (!v || v->kind != Value::kNumber) return false;
+  if (v->number < lo || v->number > hi || v->number != std::floor(v->number)) return false;
+  *out = static_cast<long>(v->number);
+  return true;
+}
+
+bool unhex(const std::string& s, std::vector<uint8_t>* out) {
+  if (s.size() % 2) return false;
+  auto digit = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  for (size_t i = 0; i < s.size(); i += 2) {
+    int h = digit(s[i]), l = digit(s[i + 1]);
+    if (h < 0 || l < 0) return false;
+    out->push_back(static_cast<uint8_t>(h * 16 + l));
+  }
+  return true;
+}
+
+// Builds the record of a cell object.
+bool cell_record(const Value& v, std::vector<uint8_t>* rec, std::string* why) {
+  long row = 0, col = 0, kind = 0, dec = addin::kDecimalsDefault, fmt = addin::kFormatDefault;
+  if (!number_of(v.get("row"), 1, addin::kMaxRow, &row) ||
+      !number_of(v.get("col"), 1, addin::kMaxColumn, &col) ||
+      !number_of(v.get("kind"), 0, 255, &kind)) {
+    *why = "a cell needs row (1 to 65535), col (1 to 254) and kind";
+    return false;
+  }
+  if (v.get("dec") && !number_of(v.get("dec"), 0, 255, &dec)) return *why = "bad dec", false;
+  if (v.get("fmt") && !number_of(v.get("fmt"), 0, 255, &fmt)) return *why = "bad fmt", false;
+  std::vector<uint8_t> body;
+  auto text_of = [&](const char* key, std::string* out) {
+    const Value* t = v.get(key);
+    if (!t || t->kind != Value::kString) return false;
+    *out = utf8_to_cp437(t->text);
+    return true;
+  };
+  std::string text;
+  if ((kind & addin::kKindValueBit) == 0) {
+    if (!text_of("label", &text)) return *why = "a label cell needs \"label\"", false;
+    body.assign(text.begin(), text.end());
+    body.push_back(0);
+  } else {
+    body.push_back(static_cast<uint8_t>(dec));
+    body.push_back(static_cast<uint8_t>(fmt));
+    bool binary = kind & addin::kKindBinaryBit;
+    bool formula = !binary && (kind & addin::kKindFormulaBit);
+    if (!binary && !formula) {
+      if (!text_of("number", &text)) return *why = "a number cell needs \"number\"", false;
+      body.insert(body.end(), text.begin(), text.end());
+      body.push_back(0);
+    } else {
+      const Value* value = v.get("value");
+      double d = value && value->kind == Value::kNumber ? value->number : 0.0;
+      uint8_t bytes[8];
+      std::memcpy(bytes, &d, 8);
+      body.insert(body.end(), bytes, bytes + 8);
+      if (formula) {
+        const Value* code = v.get("code");
+        std::vector<uint8_t> c;
+        if (!code || code->kind != Value::kString || !unhex(code->text, &c)) {
+          return *why = "a formula cell needs \"code\" in hex", false;
+        }
+        body.insert(body.end(), c.begin(), c.end());
+        body.push_back(0);
+      }
+    }
+  }
+  uint32_t length = static_cast<uint32_t>(body.size()) + 8;
+  if (length > kMaxRecord) return *why = "cell too long", false;
+  rec->clear();
+  rec->push_back(static_cast<uint8_t>(length));
+  rec->push_back(static_cast<uint8_t>(length >> 8));
+  rec->push_back(static_cast<uint8_t>(row));
+  rec->push_back(static_cast<uint8_t>(row >> 8));
+  rec->push_back(static_cast<uint8_t>(col));
+  rec->push_back(static_cast<uint8_t>(kind));
+  rec->insert(rec->end(), body.begin(), body.end());
+  rec->push_back(static_cast<uint8_t>(length));
+  rec->push_back(static_cast<uint8_t>(length >> 8));
+  return true;
+}
+
+bool import_settings(Sheet& s, const Value& v, std::string* why) {
+  pc::FarPtr set = s.settings();
+  if (const Value* raw = v.get("raw")) {
+    std::vector<uint8_t> bytes;
+    if (raw->kind != Value::kString || !unhex(raw->text, &bytes) ||
+        bytes.size() != addin::kSheetSettingsSize) {
+      *why = "settings raw must be the whole block in hex";
+      return false;
+    }
+    // The addresses of the lists behind the block stay this sheet's own.
+    for (uint16_t i = 0; i < bytes.size(); ++i) {
+      if (i >= kSetRangeNames && i < kSetFooter + 2) continue;
+      mem::set8(set.plus(i), bytes[i]);
+    }
+  }
+  for (const Named& n : kNamedSettings) {
+    long x = 0;
+    const Value* f = v.get(n.name);
+    if (!f) continue;
+    if (!number_of(f, 0, n.size == 1 ? 255 : 65535, &x)) {
+      *why = std::string("bad settings field ") + n.name;
+      return false;
+    }
+    if (n.size == 1)
+      addin::set_settings_byte(set, n.offset, static_cast<uint8_t>(x));
+    else
+      addin::set_settings_word(set, n.offset, static_cast<uint16_t>(x));
+  }
+  if (const Value* w = v.get("widths")) {
+    if (w->kind != Value::kObject) return *why = "widths must be an object", false;
+    for (const auto& [name, width] : w->members) {
+      long c = 0, x = 0;
+      for (char ch : name) {
+        if (ch < 'A' || ch > 'Z') return *why = "bad column name " + name, false;
+        c = c * 26 + (ch - 'A' + 1);
+      }
+      if (c < 1 || c > addin::kMaxColumn || !number_of(width.get(), 0, 255, &x)) {
+        return *why = "bad width for " + name, false;
+      }
+      addin::set_settings_byte(set, addin::column_width_offset(static_cast<uint8_t>(c)),
+                               static_cast<uint8_t>(x));
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string column_name(uint8_t column) {
+  std::string s;
+  if (column > 26) s.push_back(static_cast<char>('A' + (column - 1) / 26 - 1));
+  s.push_back(static_cast<char>('A' + (column - 1) % 26));
+  return s;
+}
+
+std::string dump_sheet(const Sheet& sheet) {
+  std::string out;
+  for (const auto& [key, rec] : sheet.cells) dump_cell(out, rec);
+  dump_settings(out, sheet);
+  return out;
+}
+
+bool import_sheet(Sheet& sheet, std::string_view text, std::string* error) {
+  size_t line_no = 0;
+  while (!text.empty()) {
+    size_t nl = text.find('\n');
+    std::string_view line = text.substr(0, nl);
+    text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
+    ++line_no;
+    size_t first = line.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos) continue;
+    Value v;
+    std::string why;
+    bool ok = Parser(line).parse(&v) && v.kind == Value::kObject;
+    if (!ok) {
+      why = "not a JSON object";
+    } else if (const Value* set = v.get("settings")) {
+      ok = set->kind == Value::kObject && import_settings(sheet, *set, &why);
+    } else {
+      std::vector<uint8_t> rec;
+      ok = cell_record(v, &rec, &why);
+      if (ok) {
+        pc::FarPtr area = pc::far_ptr(sheet.ds, kRecordArea);
+        mem::copy_in(area, rec.data(), rec.size());
+        ok = store_cell(sheet, area);
+        if (!ok) why = "the sheet refused the cell";
+      }
+    }
+    if (!ok) {
+      if (error) *error = "line " + std::to_string(line_no) + ": " + why;
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace host

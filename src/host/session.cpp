@@ -1,0 +1,446 @@
+#include "host/session.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "addin/cell_record.h"
+#include "addin/host_services.h"
+#include "addin/runtime.h"
+#include "host/jsonl.h"
+#include "host/standin.h"
+#include "pc/dos.h"
+#include "pc/dos_memory.h"
+#include "pc/far_call.h"
+
+namespace host {
+namespace {
+
+namespace mem = pc::mem;
+
+class CaptureConsole : public pc::dos::Console {
+ public:
+  void put(uint8_t c) override {
+    if (c != '\r') text.push_back(static_cast<char>(c));
+  }
+  int get() override { return -1; }
+  std::string text;
+};
+
+std::string upper(std::string_view s) {
+  std::string u(s);
+  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return u;
+}
+
+std::string_view trim(std::string_view s) {
+  size_t a = s.find_first_not_of(" \t\r\n");
+  if (a == std::string_view::npos) return {};
+  size_t b = s.find_last_not_of(" \t\r\n");
+  return s.substr(a, b - a + 1);
+}
+
+// Cuts a comment: "#" at the start of a word.
+std::string_view without_comment(std::string_view s) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '#' && (i == 0 || s[i - 1] == ' ' || s[i - 1] == '\t')) return s.substr(0, i);
+  }
+  return s;
+}
+
+void print(const std::string& text) {
+  std::string s;
+  for (char c : text) {
+    if (c == '\n')
+      s += "\r\n";
+    else if (c == '$')
+      s += '$';  // handled below
+    else
+      s.push_back(c);
+  }
+  // The DOS string service stops at "$": write the text character by character.
+  for (char c : s) pc::dos::write_char(static_cast<uint8_t>(c));
+}
+
+std::vector<uint8_t> record_of(uint16_t row, uint8_t column, uint8_t kind,
+                               const std::vector<uint8_t>& body) {
+  uint16_t length = static_cast<uint16_t>(body.size() + 8);
+  std::vector<uint8_t> r = {static_cast<uint8_t>(length),
+                            static_cast<uint8_t>(length >> 8),
+                            static_cast<uint8_t>(row),
+                            static_cast<uint8_t>(row >> 8),
+                            column,
+                            kind};
+  r.insert(r.end(), body.begin(), body.end());
+  r.push_back(static_cast<uint8_t>(length));
+  r.push_back(static_cast<uint8_t>(length >> 8));
+  return r;
+}
+
+}  // namespace
+
+uint8_t Cell::decimals() const {
+  return record.size() > 7 ? record[addin::kCellDecimals] : 0;
+}
+uint8_t Cell::format() const {
+  return record.size() > 7 ? record[addin::kCellFormat] : 0;
+}
+
+std::string Cell::text() const {
+  size_t from = is_label() ? addin::kCellLabelText : addin::kCellNumberText;
+  std::string s;
+  for (size_t i = from; i + 2 < record.size() && record[i]; ++i)
+    s.push_back(static_cast<char>(record[i]));
+  return s;
+}
+
+double Cell::value() const {
+  double v = 0;
+  if (record.size() >= 16) std::memcpy(&v, record.data() + addin::kCellValue, 8);
+  return v;
+}
+
+std::vector<uint8_t> Cell::code() const {
+  if (record.size() < 19) return {};
+  return std::vector<uint8_t>(record.begin() + addin::kCellFormulaCode, record.end() - 3);
+}
+
+struct Session::State {
+  std::vector<const addin::Program*> programs;
+  bool capture = false;
+  CaptureConsole console;
+  std::vector<HostRequest> requests;
+};
+
+Session::Session(std::vector<const addin::Program*> programs, bool capture_output)
+    : state_(new State) {
+  state_->programs = std::move(programs);
+  state_->capture = capture_output;
+  pc::dos::memory_reset();
+  if (capture_output) pc::dos::set_console(&state_->console);
+}
+
+Session::~Session() {
+  if (Sheet* s = resident_sheet()) close_leftovers(*s);
+  pc::dos::memory_reset();
+  if (state_->capture) pc::dos::set_console(nullptr);
+  delete state_;
+}
+
+std::string Session::take_output() {
+  std::string s;
+  s.swap(state_->console.text);
+  return s;
+}
+
+const addin::Program* Session::find_program(std::string_view name) const {
+  std::string u = upper(name);
+  for (const addin::Program* p : state_->programs) {
+    if (u == p->name) return p;
+  }
+  return nullptr;
+}
+
+int Session::run(const addin::Program& program, const char* tail) {
+  return addin::run_program(program, tail);
+}
+
+bool Session::start_host() {
+  return start_standin(&state_->requests);
+}
+bool Session::host_resident() const {
+  return resident_sheet() != nullptr;
+}
+
+namespace {
+
+// Sends request `code` down the chain with `name` in the stand-in's name
+// buffer.
+bool send_request(uint16_t code, std::string_view name, std::string* name_after) {
+  Sheet* s = resident_sheet();
+  if (!s) return false;
+  pc::FarPtr buffer = pc::far_ptr(s->ds, kNameBuffer);
+  size_t n = name.size() < kNameBufferSize - 1 ? name.size() : kNameBufferSize - 1;
+  mem::fill(buffer, 0, kNameBufferSize);
+  mem::copy_in(buffer, name.data(), n);
+  pc::Regs r;
+  r.ax = code;
+  r.es = buffer.segment;
+  r.di = buffer.offset;
+  r.dx = s->settings().segment;
+  r.si = s->settings().offset;
+  r.ds = s->ds;
+  bool ok = pc::far::call(mem::get_far(s->chain_head()), r) && !r.carry;
+  // The request may have freed nothing of the stand-in; it is still there.
+  if (name_after)
+    *name_after =
+        std::string(reinterpret_cast<const char*>(mem::ptr(buffer)), mem::text_length(buffer));
+  return ok;
+}
+
+}  // namespace
+
+bool Session::load(std::string_view name, std::string* name_after) {
+  Sheet* s = resident_sheet();
+  if (!s) return false;
+  bool ok = send_request(addin::kRequestLoadFile, name, name_after);
+  close_leftovers(*s);
+  return ok;
+}
+
+bool Session::save(std::string_view name, std::string* name_after) {
+  Sheet* s = resident_sheet();
+  if (!s) return false;
+  bool ok = send_request(addin::kRequestSaveFile, name, name_after);
+  return finish_saves(*s, ok) && ok;
+}
+
+void Session::new_sheet() {
+  if (Sheet* s = resident_sheet()) reset_sheet(*s);
+}
+
+void Session::set_limit(uint32_t cells) {
+  if (Sheet* s = resident_sheet()) s->limit = cells;
+}
+
+std::vector<Cell> Session::cells() const {
+  std::vector<Cell> out;
+  const Sheet* s = resident_sheet();
+  if (!s) return out;
+  out.reserve(s->cells.size());
+  for (const auto& [key, rec] : s->cells) {
+    Cell c;
+    c.row = static_cast<uint16_t>(rec[2] | (rec[3] << 8));
+    c.column = rec[4];
+    c.kind = rec[5];
+    c.record = rec;
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
+size_t Session::cell_count() const {
+  const Sheet* s = resident_sheet();
+  return s ? s->cells.size() : 0;
+}
+
+uint32_t Session::cells_walked() const {
+  const Sheet* s = resident_sheet();
+  return s ? s->walked : 0;
+}
+
+bool Session::put_record(const std::vector<uint8_t>& record) {
+  Sheet* s = resident_sheet();
+  if (!s || record.size() > kMaxRecord) return false;
+  pc::FarPtr area = pc::far_ptr(s->ds, kRecordArea);
+  mem::fill(area, 0, kMaxRecord);
+  mem::copy_in(area, record.data(), record.size());
+  return store_cell(*s, area);
+}
+
+bool Session::put_label(uint16_t row, uint8_t column, uint8_t alignment, std::string_view text) {
+  std::vector<uint8_t> body(text.begin(), text.end());
+  body.push_back(0);
+  return put_record(record_of(row, column, alignment, body));
+}
+
+bool Session::put_number(uint16_t row, uint8_t column, std::string_view text, uint8_t decimals,
+                         uint8_t format) {
+  std::vector<uint8_t> body = {decimals, format};
+  body.insert(body.end(), text.begin(), text.end());
+  body.push_back(0);
+  return put_record(record_of(row, column, addin::kKindNumberText, body));
+}
+
+bool Session::put_formula(uint16_t row, uint8_t column, double value,
+                          const std::vector<uint8_t>& code, uint8_t decimals, uint8_t format) {
+  std::vector<uint8_t> body = {decimals, format};
+  uint8_t bytes[8];
+  std::memcpy(bytes, &value, 8);
+  body.insert(body.end(), bytes, bytes + 8);
+  body.insert(body.end(), code.begin(), code.end());
+  body.push_back(0);
+  return put_record(record_of(row, column, addin::kKindFormula, body));
+}
+
+bool Session::put_binary(uint16_t row, uint8_t column, double value, uint8_t decimals,
+                         uint8_t format) {
+  std::vector<uint8_t> body = {decimals, format};
+  uint8_t bytes[8];
+  std::memcpy(bytes, &value, 8);
+  body.insert(body.end(), bytes, bytes + 8);
+  return put_record(record_of(row, column, addin::kKindBinary, body));
+}
+
+pc::FarPtr Session::settings() const {
+  const Sheet* s = resident_sheet();
+  return s ? s->settings() : pc::FarPtr{};
+}
+
+std::string Session::dump() const {
+  const Sheet* s = resident_sheet();
+  return s ? dump_sheet(*s) : std::string();
+}
+
+bool Session::import(std::string_view jsonl, std::string* error) {
+  Sheet* s = resident_sheet();
+  if (!s) {
+    if (error) *error = "Tolvacalc is not resident";
+    return false;
+  }
+  return import_sheet(*s, jsonl, error);
+}
+
+const std::vector<HostRequest>& Session::host_requests() const {
+  return state_->requests;
+}
+
+std::string Session::memory_map() const {
+  std::string out;
+  uint16_t mcb = mem::get16(pc::dos::list_of_lists().plus(static_cast<uint16_t>(-2)));
+  for (int guard = 0; guard < 0x10000; ++guard) {
+    uint8_t type = mem::get8(pc::far_ptr(mcb, pc::dos::kMcbType));
+    uint16_t owner = mem::get16(pc::far_ptr(mcb, pc::dos::kMcbOwner));
+    uint16_t size = mem::get16(pc::far_ptr(mcb, pc::dos::kMcbSize));
+    char name[9];
+    pc::dos::block_name(mcb, name);
+    char line[128];
+    const char* what = owner == 0                                ? "free"
+                       : owner == static_cast<uint16_t>(mcb + 1) ? "program"
+                                                                 : "environment";
+    std::snprintf(line, sizeof line, "%04X %c owner %04X size %04X %-11s %s", mcb,
+                  type == pc::dos::kMcbLinked || type == pc::dos::kMcbLast ? type : '?', owner,
+                  size, what, owner ? name : "");
+    std::string l(line);
+    while (!l.empty() && l.back() == ' ') l.pop_back();
+    out += l + "\n";
+    if (type != pc::dos::kMcbLinked) break;
+    uint32_t next = static_cast<uint32_t>(mcb) + 1 + size;
+    if (next > 0xFFFF) break;
+    mcb = static_cast<uint16_t>(next);
+  }
+  return out;
+}
+
+std::string Session::chain() const {
+  const Sheet* s = resident_sheet();
+  if (!s) return "no spreadsheet resident\n";
+  std::string out;
+  pc::FarPtr entry = mem::get_far(s->chain_head());
+  for (int step = 0; step < 64; ++step) {
+    // The program whose block holds the entry.
+    char name[9] = "?";
+    uint16_t mcb = mem::get16(pc::dos::list_of_lists().plus(static_cast<uint16_t>(-2)));
+    for (int guard = 0; guard < 0x10000; ++guard) {
+      uint16_t size = mem::get16(pc::far_ptr(mcb, pc::dos::kMcbSize));
+      if (entry.segment > mcb &&
+          static_cast<uint32_t>(entry.segment) <= mcb + static_cast<uint32_t>(size)) {
+        pc::dos::block_name(mcb, name);
+        break;
+      }
+      if (mem::get8(pc::far_ptr(mcb, pc::dos::kMcbType)) != pc::dos::kMcbLinked) break;
+      mcb = static_cast<uint16_t>(mcb + 1 + size);
+    }
+    char line[96];
+    bool own = entry == pc::far_ptr(s->cs, kCodeHandler);
+    std::snprintf(line, sizeof line, "%04X:%04X %s%s", entry.segment, entry.offset,
+                  name[0] ? name : "free", own ? " (end of chain)" : "");
+    out += line;
+    out += "\n";
+    if (own || !pc::far::has_routine(entry)) break;
+    entry = mem::get_far(entry.plus(static_cast<uint16_t>(-4)));
+  }
+  return out;
+}
+
+bool Session::command(std::string_view raw) {
+  std::string_view line = trim(without_comment(raw));
+  if (line.empty()) return true;
+  size_t space = line.find_first_of(" \t");
+  std::string word = upper(line.substr(0, space));
+  std::string_view rest =
+      space == std::string_view::npos ? std::string_view() : trim(line.substr(space));
+  std::string rest_s(rest);
+
+  if (const addin::Program* p = find_program(word)) {
+    run(*p, rest_s.c_str());
+    pc::dos::finish_console_line();
+    return true;
+  }
+  if (word == "TOLVACALC") {
+    start_host();
+    return true;
+  }
+  if (word == "LOAD" || word == "SAVE") {
+    if (rest.empty()) {
+      print(word == "LOAD" ? "load: a file name is needed\n" : "save: a file name is needed\n");
+      return false;
+    }
+    if (!host_resident()) {
+      print("Tolvacalc is not resident.\n");
+      return false;
+    }
+    std::string after;
+    bool ok = word == "LOAD" ? load(rest, &after) : save(rest, &after);
+    if (ok) {
+      print("ok\n");
+    } else {
+      print("failed\n");
+      if (word == "LOAD") print("name \"" + after + "\"\n");
+    }
+    return true;
+  }
+  if (word == "DUMP" || word == "NEW" || word == "IMPORT" || word == "LIMIT") {
+    if (!host_resident()) {
+      print("Tolvacalc is not resident.\n");
+      return false;
+    }
+  }
+  if (word == "DUMP") {
+    print(dump());
+    return true;
+  }
+  if (word == "NEW") {
+    new_sheet();
+    return true;
+  }
+  if (word == "IMPORT") {
+    std::FILE* f = std::fopen(rest_s.c_str(), "rb");
+    if (!f) {
+      print("import: cannot open " + rest_s + "\n");
+      return false;
+    }
+    std::string text;
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+    std::fclose(f);
+    std::string error;
+    if (!import(text, &error)) {
+      print("import: " + error + "\n");
+      return false;
+    }
+    return true;
+  }
+  if (word == "LIMIT") {
+    char* end = nullptr;
+    unsigned long n = std::strtoul(rest_s.c_str(), &end, 10);
+    if (rest.empty() || !end || *end) {
+      print("limit: a number of cells is needed\n");
+      return false;
+    }
+    set_limit(static_cast<uint32_t>(n > 0xFFFFFFFFul ? 0xFFFFFFFFul : n));
+    return true;
+  }
+  if (word == "MEM") {
+    print(memory_map());
+    return true;
+  }
+  if (word == "CHAIN") {
+    print(chain());
+    return true;
+  }
+  print("unknown command: " + std::string(line.substr(0, space)) + "\n");
+  return false;
+}
+
+}  // namespace host

@@ -1,0 +1,526 @@
+#include "host/standin.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "addin/buffered_io.h"
+#include "addin/cell_record.h"
+#include "addin/decimal.h"
+#include "addin/host_services.h"
+#include "addin/runtime.h"
+#include "addin/sheet_settings.h"
+#include "host/session.h"
+#include "pc/dos.h"
+#include "pc/dos_memory.h"
+#include "pc/far_call.h"
+
+namespace host {
+namespace {
+
+using addin::CellView;
+namespace mem = pc::mem;
+
+Sheet* g_sheet = nullptr;
+
+// Ends the registration of the resident sheet when its memory is freed.
+struct SheetOwner {
+  std::unique_ptr<Sheet> sheet;
+  ~SheetOwner() {
+    if (g_sheet == sheet.get()) g_sheet = nullptr;
+  }
+};
+
+uint32_t cell_key(uint16_t row, uint8_t column) {
+  return (static_cast<uint32_t>(row) << 8) | column;
+}
+
+bool known_kind(uint8_t kind) {
+  switch (kind) {
+    case addin::kAlignLeft:
+    case addin::kAlignRight:
+    case addin::kAlignCentre:
+    case addin::kAlignRepeat:
+    case addin::kAlignNone:
+    case addin::kKindNumberText:
+    case addin::kKindFormula:
+    case addin::kKindBinary:
+    case addin::kKindBinary | addin::kKindFormulaBit:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// True when the bytes [from, to) of `r` hold no NUL and r[to] is a NUL.
+bool text_fits(const uint8_t* r, uint16_t from, uint16_t to) {
+  if (to < from) return false;
+  if (r[to] != 0) return false;
+  return std::memchr(r + from, 0, to - from) == nullptr;
+}
+
+// The checks a CellRecord passes before the sheet takes it.
+bool record_valid(const uint8_t* r, uint16_t room) {
+  if (room < 8) return false;
+  uint16_t length = static_cast<uint16_t>(r[0] | (r[1] << 8));
+  if (length < 9 || length > kMaxRecord || length > room) return false;
+  if (static_cast<uint16_t>(r[length - 2] | (r[length - 1] << 8)) != length) return false;
+  uint16_t row = static_cast<uint16_t>(r[2] | (r[3] << 8));
+  uint8_t column = r[4];
+  uint8_t kind = r[5];
+  if (row == 0 || column == 0 || column > addin::kMaxColumn || !known_kind(kind)) return false;
+  uint16_t last = static_cast<uint16_t>(length - 3);  // the byte before the trailing word
+  if ((kind & addin::kKindValueBit) == 0) return text_fits(r, addin::kCellLabelText, last);
+  if (kind & addin::kKindBinaryBit) return length == addin::kCellBinaryLength;
+  if (kind & addin::kKindFormulaBit) return length >= addin::kCellFormulaOverhead && r[last] == 0;
+  return length >= addin::kCellNumberOverhead && text_fits(r, addin::kCellNumberText, last);
+}
+
+// --- Settings.
+
+void reset_settings(Sheet& s) {
+  pc::FarPtr set = s.settings();
+  mem::fill(set, 0, addin::kSheetSettingsSize);
+  addin::set_settings_byte(set, addin::kSetLabelAlignment, 0);
+  addin::set_settings_byte(set, addin::kSetDefaultDecimals, 2);
+  addin::set_settings_byte(set, addin::kSetDefaultFormat, addin::kFormatDefault);
+  addin::set_settings_word(set, addin::kSetTitleRow, 1);
+  addin::set_settings_byte(set, addin::kSetTitleColumn, 1);
+  addin::set_settings_byte(set, addin::kSetDefaultWidth, 9);
+  for (int n = 1; n <= addin::kMaxColumn; ++n) {
+    addin::set_settings_byte(set, addin::column_width_offset(static_cast<uint8_t>(n)),
+                             addin::kWidthDefault);
+  }
+  addin::set_settings_word(set, addin::kSetCursorRow, 1);
+  addin::set_settings_byte(set, addin::kSetCursorColumn, 1);
+  addin::set_settings_word(set, addin::kSetTopRow, 1);
+  addin::set_settings_byte(set, addin::kSetLeftColumn, 1);
+  // Print margins (right, page length, top, bottom, left), recalculation on,
+  // one iteration.
+  const uint8_t margins[5] = {76, 66, 2, 2, 4};
+  mem::copy_in(set.plus(0x148), margins, 5);
+  addin::set_settings_byte(set, 0x20D, 1);
+  addin::set_settings_word(set, 0x20E, 1);
+  // The lists behind the block: an empty range-name table (size word 0 and
+  // the empty name that ends the names), an empty header, an empty footer.
+  mem::fill(pc::far_ptr(s.ss, kListsOffset), 0, kStackSize - kListsOffset);
+  addin::set_settings_word(set, kSetRangeNames, kListsOffset);
+  addin::set_settings_word(set, kSetHeader, kListsOffset + 3);
+  addin::set_settings_word(set, kSetFooter, kListsOffset + 4);
+  s.lists_end = kListsOffset + 5;
+}
+
+// --- Services. Each gets the caller's registers (see addin/host_services.h).
+
+void begin_load(Sheet& s, pc::Regs&) {
+  reset_sheet(s);
+}
+
+std::string text_at(pc::FarPtr p) {
+  uint16_t n = mem::text_length(p);
+  return std::string(reinterpret_cast<const char*>(mem::ptr(p)), n);
+}
+
+// The temporary file a save writes first, beside its target.
+std::string temp_name_for(const std::string& target) {
+  size_t cut = target.find_last_of("\\/:");
+  std::string dir = cut == std::string::npos ? std::string() : target.substr(0, cut + 1);
+  return dir + "TLVSAVE.$$$";
+}
+
+void open_file(Sheet& s, pc::Regs& r) {
+  std::string name = text_at(pc::far_ptr(r.es, r.di));
+  r.carry = true;
+  if (r.al() == addin::kOpenRead) {
+    pc::dos::Result h = pc::dos::open(name.c_str(), pc::dos::kOpenRead);
+    if (!h.ok()) return;
+    uint16_t handle = static_cast<uint16_t>(h.value);
+    pc::dos::Result end = pc::dos::seek(handle, 0, pc::dos::kSeekEnd);
+    pc::dos::Result back = pc::dos::seek(handle, 0, pc::dos::kSeekStart);
+    if (!end.ok() || !back.ok()) {
+      pc::dos::close(handle);
+      return;
+    }
+    r.ax = handle;
+    r.dx = static_cast<uint16_t>(end.value >> 16);
+    r.cx = static_cast<uint16_t>(end.value);
+    r.carry = false;
+    return;
+  }
+  if (r.al() == addin::kOpenCreate) {
+    std::string temp = temp_name_for(name);
+    pc::dos::Result h = pc::dos::create(temp.c_str());
+    if (!h.ok()) return;
+    s.saves.push_back(Sheet::PendingSave{static_cast<uint16_t>(h.value), temp, name, true});
+    r.ax = static_cast<uint16_t>(h.value);
+    r.dx = 0;
+    r.cx = 0;
+    r.carry = false;
+  }
+}
+
+void close_file(Sheet& s, pc::Regs& r) {
+  pc::dos::close(r.bx);
+  for (auto& p : s.saves) {
+    if (p.open && p.handle == r.bx) p.open = false;
+  }
+}
+
+void make_room(Sheet& s, pc::Regs& r) {
+  uint16_t place = r.di;
+  uint16_t count = r.cx;
+  r.carry = true;
+  if (count == 0 || place < kListsOffset || place > s.lists_end) return;
+  if (static_cast<uint32_t>(s.lists_end) + count > kStackSize) return;
+  mem::copy(pc::far_ptr(s.ss, static_cast<uint16_t>(place + count)), pc::far_ptr(s.ss, place),
+            s.lists_end - place);
+  mem::fill(pc::far_ptr(s.ss, place), 0, count);
+  s.lists_end = static_cast<uint16_t>(s.lists_end + count);
+  for (uint16_t field : {kSetRangeNames, kSetHeader, kSetFooter}) {
+    uint16_t at = addin::settings_word(s.settings(), field);
+    if (at > place)
+      addin::set_settings_word(s.settings(), field, static_cast<uint16_t>(at + count));
+  }
+  r.carry = false;
+}
+
+void first_cell(Sheet& s, pc::Regs&) {
+  s.walk = s.cells.begin();
+  s.walking = true;
+  s.walked = 0;
+}
+
+void next_cell(Sheet& s, pc::Regs& r) {
+  pc::FarPtr area = pc::far_ptr(s.ds, kRecordArea);
+  r.es = area.segment;
+  r.di = area.offset;
+  if (!s.walking || s.walk == s.cells.end()) {
+    mem::fill(area, 0, 8);
+    r.carry = true;
+    return;
+  }
+  const std::vector<uint8_t>& rec = s.walk->second;
+  mem::copy_in(area, rec.data(), rec.size());
+  ++s.walk;
+  ++s.walked;
+  r.carry = false;
+}
+
+void store_cell_service(Sheet& s, pc::Regs& r) {
+  r.carry = !store_cell(s, pc::far_ptr(r.es, r.di));
+}
+
+double loaded_value(Sheet& s) {
+  double v = 0;
+  mem::copy_out(&v, pc::far_ptr(s.ds, kValueRegister), 8);
+  return v;
+}
+
+void load_value(Sheet& s, pc::Regs& r) {
+  mem::copy(pc::far_ptr(s.ds, kValueRegister), pc::far_ptr(r.es, r.di), 8);
+}
+
+void format_value(Sheet& s, pc::Regs& r) {
+  uint64_t bits = 0;
+  mem::copy_out(&bits, pc::far_ptr(s.ds, kValueRegister), 8);
+  char text[addin::kRealTextSize];
+  addin::RealToText(bits, text);
+  mem::copy_in(pc::far_ptr(r.es, r.di), text, std::strlen(text) + 1);
+}
+
+// Fixed form with the given decimals; a text longer than the integer width
+// plus the decimals (and their point) comes out as that many asterisks, as a
+// column too narrow for its number shows.
+void format_fixed(Sheet& s, pc::Regs& r) {
+  uint16_t width = r.cx;
+  uint8_t decimals_plus_one = static_cast<uint8_t>(r.dx);
+  int decimals = decimals_plus_one == 0 ? 0 : decimals_plus_one - 1;
+  if (decimals > 15) decimals = 15;
+  double v = loaded_value(s);
+  char text[400];
+  if (!std::isfinite(v)) v = 0;
+  std::snprintf(text, sizeof text, "%.*f", decimals, v);
+  size_t room = static_cast<size_t>(width) + (decimals_plus_one ? decimals_plus_one : 0);
+  if (room > 255) room = 255;
+  if (std::strlen(text) > room) {
+    std::memset(text, '*', room);
+    text[room] = 0;
+  }
+  mem::copy_in(pc::far_ptr(r.es, r.di), text, std::strlen(text) + 1);
+}
+
+// Sort key of one row: numbers first (by value), then labels (upper-cased,
+// byte order), then rows with no key cell.
+struct SortKey {
+  int group;  // 0 number, 1 label, 2 none
+  double number;
+  std::string label;
+};
+
+SortKey key_of(const std::vector<uint8_t>* rec) {
+  SortKey k{2, 0, {}};
+  if (!rec) return k;
+  uint8_t kind = (*rec)[5];
+  if ((kind & addin::kKindValueBit) == 0) {
+    k.group = 1;
+    for (size_t i = addin::kCellLabelText; i < rec->size() && (*rec)[i]; ++i) {
+      k.label.push_back(static_cast<char>(addin::upper_case((*rec)[i])));
+    }
+    return k;
+  }
+  k.group = 0;
+  if ((kind & addin::kKindBinaryBit) || (kind & addin::kKindFormulaBit)) {
+    std::memcpy(&k.number, rec->data() + addin::kCellValue, 8);
+  } else {
+    addin::TextToReal(reinterpret_cast<const char*>(rec->data() + addin::kCellNumberText),
+                      &k.number);
+  }
+  return k;
+}
+
+bool key_less(const SortKey& a, const SortKey& b) {
+  if (a.group != b.group) return a.group < b.group;
+  if (a.group == 0) return a.number < b.number;
+  if (a.group == 1) {
+    return std::lexicographical_compare(
+        a.label.begin(), a.label.end(), b.label.begin(), b.label.end(),
+        [](char x, char y) { return static_cast<uint8_t>(x) < static_cast<uint8_t>(y); });
+  }
+  return false;
+}
+
+void sort_range(Sheet& s, pc::Regs& r) {
+  pc::FarPtr b = pc::far_ptr(r.es, r.di);
+  uint16_t top = mem::get16(b.plus(addin::kRangeFirst));
+  uint8_t left = mem::get8(b.plus(addin::kRangeFirst + 2));
+  uint16_t bottom = mem::get16(b.plus(addin::kRangeLast));
+  uint8_t right = mem::get8(b.plus(addin::kRangeLast + 2));
+  uint8_t key_column = mem::get8(b.plus(addin::kRangeKey + 2));
+  if (top == 0 || bottom < top || left == 0 || right < left) return;
+  // Take the range's cells out, row by row.
+  std::vector<std::vector<std::vector<uint8_t>>> rows(bottom - top + 1u);
+  std::vector<SortKey> keys(rows.size());
+  for (uint32_t row = top; row <= bottom; ++row) {
+    auto from = s.cells.lower_bound(cell_key(static_cast<uint16_t>(row), left));
+    auto to = s.cells.upper_bound(cell_key(static_cast<uint16_t>(row), right));
+    const std::vector<uint8_t>* key_cell = nullptr;
+    auto& out = rows[row - top];
+    for (auto it = from; it != to; ++it) out.push_back(it->second);
+    for (auto& rec : out) {
+      if (rec[4] == key_column) key_cell = &rec;
+    }
+    keys[row - top] = key_of(key_cell);
+    s.cells.erase(from, to);
+  }
+  std::vector<size_t> order(rows.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b2) { return key_less(keys[a], keys[b2]); });
+  for (size_t i = 0; i < order.size(); ++i) {
+    uint16_t row = static_cast<uint16_t>(top + i);
+    for (auto& rec : rows[order[i]]) {
+      rec[2] = static_cast<uint8_t>(row);
+      rec[3] = static_cast<uint8_t>(row >> 8);
+      s.cells[cell_key(row, rec[4])] = std::move(rec);
+    }
+  }
+  s.walking = false;
+}
+
+void fail(Sheet&, pc::Regs& r) {
+  r.carry = true;
+}
+
+// The last handler of the chain: records the request and fails it.
+void own_handler(Sheet& s, pc::Regs& r) {
+  if (s.requests) {
+    HostRequest q;
+    q.code = r.ax;
+    q.name = text_at(pc::far_ptr(r.es, r.di));
+    q.settings = pc::far_ptr(r.dx, r.si);
+    s.requests->push_back(q);
+  }
+  r.carry = true;
+}
+
+using Service = void (*)(Sheet&, pc::Regs&);
+struct Slot {
+  uint8_t slot;
+  Service service;
+};
+// The service table's listed slots; every other slot fails.
+const Slot kServices[] = {
+    {addin::kSlotBeginLoad, begin_load},         {addin::kSlotOpenFile, open_file},
+    {addin::kSlotCloseFile, close_file},         {addin::kSlotMakeRoom, make_room},
+    {addin::kSlotFirstCell, first_cell},         {addin::kSlotNextCell, next_cell},
+    {addin::kSlotStoreCell, store_cell_service}, {addin::kSlotFormatFixed, format_fixed},
+    {addin::kSlotFormatValue, format_value},     {addin::kSlotLoadValue, load_value},
+    {addin::kSlotSortRange, sort_range},
+};
+
+void register_service(Sheet* s, uint16_t offset, Service service) {
+  pc::far::register_routine(pc::far_ptr(s->cs, offset),
+                            [s, service](pc::Regs& r) { service(*s, r); });
+}
+
+// Calls the attach routine of every resident add-in (blocks marked
+// "Tolvacalc AddIn" at 0x60).
+void attach_addins(const Sheet& s) {
+  pc::FarPtr lol = pc::dos::list_of_lists();
+  uint16_t mcb = mem::get16(lol.plus(static_cast<uint16_t>(-2)));
+  for (int guard = 0; guard < 0x10000; ++guard) {
+    uint16_t block = static_cast<uint16_t>(mcb + 1);
+    if (block != s.psp && mem::get16(pc::far_ptr(mcb, pc::dos::kMcbOwner)) != 0 &&
+        mem::equal(pc::far_ptr(block, addin::kPspMark), addin::kAddInMark,
+                   sizeof addin::kAddInMark)) {
+      pc::Regs r;
+      pc::far::call(mem::get_far(pc::far_ptr(block, addin::kPspAttach)), r);
+    }
+    if (mem::get8(pc::far_ptr(mcb, pc::dos::kMcbType)) != pc::dos::kMcbLinked) return;
+    uint32_t next =
+        static_cast<uint32_t>(mcb) + 1 + mem::get16(pc::far_ptr(mcb, pc::dos::kMcbSize));
+    if (next > 0xFFFF) return;
+    mcb = static_cast<uint16_t>(next);
+  }
+}
+
+}  // namespace
+
+Sheet* resident_sheet() {
+  return g_sheet;
+}
+
+void reset_sheet(Sheet& sheet) {
+  sheet.cells.clear();
+  sheet.walking = false;
+  sheet.walked = 0;
+  reset_settings(sheet);
+}
+
+bool store_cell(Sheet& s, pc::FarPtr record) {
+  const uint8_t* r = mem::ptr(record);
+  uint32_t room32 = 0x10000u - record.offset;
+  uint16_t room = static_cast<uint16_t>(room32 > 0xFFFF ? 0xFFFF : room32);
+  if (!record_valid(r, room)) return false;
+  uint16_t length = static_cast<uint16_t>(r[0] | (r[1] << 8));
+  uint16_t row = static_cast<uint16_t>(r[2] | (r[3] << 8));
+  uint32_t key = cell_key(row, r[4]);
+  auto hint = s.cells.end();
+  if (!s.cells.empty() && std::prev(hint)->first == key) {
+    std::prev(hint)->second.assign(r, r + length);
+    return true;
+  }
+  if (s.cells.empty() || std::prev(hint)->first < key) {
+    if (s.cells.size() >= s.limit) return false;
+    s.cells.emplace_hint(hint, key, std::vector<uint8_t>(r, r + length));
+    return true;
+  }
+  auto it = s.cells.find(key);
+  if (it != s.cells.end()) {
+    it->second.assign(r, r + length);
+    return true;
+  }
+  if (s.cells.size() >= s.limit) return false;
+  s.cells.emplace(key, std::vector<uint8_t>(r, r + length));
+  return true;
+}
+
+void close_leftovers(Sheet& s) {
+  for (auto& p : s.saves) {
+    if (p.open) {
+      pc::dos::close(p.handle);
+      p.open = false;
+    }
+  }
+}
+
+bool finish_saves(Sheet& s, bool success) {
+  close_leftovers(s);
+  bool ok = true;
+  for (auto& p : s.saves) {
+    if (!success) {
+      pc::dos::remove(p.temp.c_str());
+      continue;
+    }
+    // Keep the old file under a second temporary name until the new one
+    // stands in its place.
+    std::string old = p.temp.substr(0, p.temp.size() - 3) + "OLD";
+    bool had_old = pc::dos::get_attributes(p.target.c_str()).ok();
+    if (had_old) {
+      pc::dos::remove(old.c_str());
+      if (!pc::dos::rename(p.target.c_str(), old.c_str()).ok()) {
+        pc::dos::remove(p.temp.c_str());
+        ok = false;
+        continue;
+      }
+    }
+    if (!pc::dos::rename(p.temp.c_str(), p.target.c_str()).ok()) {
+      if (had_old) pc::dos::rename(old.c_str(), p.target.c_str());
+      pc::dos::remove(p.temp.c_str());
+      ok = false;
+      continue;
+    }
+    if (had_old) pc::dos::remove(old.c_str());
+  }
+  s.saves.clear();
+  return ok;
+}
+
+bool start_standin(std::vector<HostRequest>* requests) {
+  if (addin::walk_memory(0, addin::kPspMark, addin::kHostMark, sizeof addin::kHostMark) != 0) {
+    pc::dos::print_string("Tolvacalc is already resident.\r\n$");
+    return false;
+  }
+  std::vector<uint8_t> image(kDataSize, 0);
+  uint16_t parent = pc::dos::current_psp();
+  pc::dos::LoadedProgram lp;
+  if (!pc::dos::load_program("TOLVACALC", image.data(), kDataSize, kHostCodeSize, "", &lp).ok()) {
+    pc::dos::print_string("Program too big to fit in memory\r\n$");
+    return false;
+  }
+  auto owner = std::make_shared<SheetOwner>();
+  owner->sheet = std::make_unique<Sheet>();
+  Sheet* s = owner->sheet.get();
+  s->psp = lp.psp;
+  s->ds = lp.data_segment;
+  s->cs = lp.code_segment;
+  s->ss = static_cast<uint16_t>(lp.data_segment + (kStackArea >> 4));
+  s->requests = requests;
+  s->walk = s->cells.end();
+  uint32_t first = static_cast<uint32_t>(lp.psp) << 4;
+  pc::far::attach_instance(
+      first, first + (static_cast<uint32_t>(lp.code_segment - lp.psp) << 4) + kHostCodeSize, owner);
+  g_sheet = s;
+
+  // The anchor: D, the chain head (our own handler), the service table.
+  pc::FarPtr anchor = s->anchor();
+  mem::set16(anchor, kAnchorGap);
+  mem::set_far(s->chain_head(), pc::far_ptr(s->cs, kCodeHandler));
+  pc::FarPtr table = anchor.plus(kAnchorGap + 2);
+  for (uint8_t slot = 0; slot < addin::kServiceTableSlots; ++slot) {
+    mem::set_far(table.plus(static_cast<uint16_t>(4 * slot)), pc::far_ptr(s->cs, kCodeFail));
+  }
+  register_service(s, kCodeFail, fail);
+  for (const Slot& e : kServices) {
+    uint16_t offset = static_cast<uint16_t>(kCodeServices + 0x10 * e.slot);
+    register_service(s, offset, e.service);
+    mem::set_far(table.plus(static_cast<uint16_t>(4 * e.slot)), pc::far_ptr(s->cs, offset));
+  }
+  register_service(s, kCodeHandler, own_handler);
+  reset_sheet(*s);
+
+  // The marks, then the add-ins that are resident already.
+  mem::copy_in(pc::far_ptr(s->psp, addin::kPspMark), addin::kHostMark, sizeof addin::kHostMark);
+  mem::set_far(pc::far_ptr(s->psp, addin::kPspAttach), anchor);
+  attach_addins(*s);
+  pc::dos::print_string("Tolvacalc is resident.\r\n$");
+  uint16_t keep =
+      static_cast<uint16_t>((lp.code_segment - lp.psp) + pc::paragraphs_for(kHostCodeSize));
+  pc::dos::keep_resident(lp.psp, keep, parent);
+  return true;
+}
+
+}  // namespace host

@@ -1,0 +1,90 @@
+// The spreadsheet stand-in: a resident program of the session that does what
+// the add-ins rely on of Tolvacalc, and no more. It leaves the host mark
+// " qa/qb/qc/qd/qe " at offset 0x60 of its program segment prefix and the far
+// address of its AddInAnchor at 0x5C, keeps the request chain (its own
+// handler at the end) and the service table, and keeps the sheet: the cells
+// (natively, by row then column) and the SheetSettings block (in its stack
+// segment, with the range-name table, header and footer behind it).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "pc/memory.h"
+
+namespace host {
+
+// Data area of the stand-in (offsets from its data segment).
+constexpr uint16_t kAnchor = 0x040;      // AddInAnchor: word D, chain head
+constexpr uint16_t kAnchorGap = 8;       // D: the table starts D + 2 bytes on
+constexpr uint16_t kNameBuffer = 0x100;  // the request's file name, 128 bytes
+constexpr uint16_t kNameBufferSize = 128;
+constexpr uint16_t kValueRegister = 0x180;  // the value LoadValue loaded
+constexpr uint16_t kRangeBuffer = 0x190;    // room for a caller's RangeBlock
+constexpr uint16_t kRecordArea = 0x200;     // NextCell builds its records here
+constexpr uint16_t kMaxRecord = 0x400;      // longest CellRecord accepted
+constexpr uint16_t kStackArea = 0x600;      // the stack segment starts here
+constexpr uint16_t kStackSize = 0x2000;     // bytes of the stack segment
+constexpr uint16_t kDataSize = kStackArea + kStackSize;
+// In the stack segment.
+constexpr uint16_t kSettingsOffset = 0x0100;
+constexpr uint16_t kListsOffset = 0x0340;  // range-name table, header, footer
+// Code area.
+constexpr uint16_t kCodeServices = 0x000;  // slot n at 0x10 * n
+constexpr uint16_t kCodeFail = 0x300;      // the routine of every unlisted slot
+constexpr uint16_t kCodeHandler = 0x310;   // the request chain's last handler
+constexpr uint16_t kCodeStartup = 0x320;
+constexpr uint16_t kHostCodeSize = 0x400;
+
+// SheetSettings fields the worksheet add-in uses beyond the common ones.
+constexpr uint16_t kSetRangeNames = 0x12;
+constexpr uint16_t kSetHeader = 0x14;
+constexpr uint16_t kSetFooter = 0x16;
+
+struct HostRequest;
+
+// The stand-in's native state, beside its memory.
+struct Sheet {
+  uint16_t psp = 0, ds = 0, cs = 0, ss = 0;
+  std::map<uint32_t, std::vector<uint8_t>> cells;  // key row << 8 | column
+  std::map<uint32_t, std::vector<uint8_t>>::const_iterator walk;
+  bool walking = false;
+  uint32_t walked = 0;  // records NextCell returned since FirstCell
+  uint32_t limit = 0xFFFFFFFF;
+  uint16_t lists_end = 0;  // end of the used part of the stack segment
+  struct PendingSave {
+    uint16_t handle;
+    std::string temp;
+    std::string target;
+    bool open;
+  };
+  std::vector<PendingSave> saves;
+  std::vector<HostRequest>* requests = nullptr;
+
+  pc::FarPtr settings() const { return pc::far_ptr(ss, kSettingsOffset); }
+  pc::FarPtr anchor() const { return pc::far_ptr(ds, kAnchor); }
+  pc::FarPtr chain_head() const { return anchor().plus(2); }
+};
+
+// The resident stand-in, or nullptr.
+Sheet* resident_sheet();
+
+// Starts the stand-in from the prompt: loads it, leaves its marks, attaches
+// every resident add-in and stays resident. False (and a message) when one
+// is resident already or memory is short.
+bool start_standin(std::vector<HostRequest>* requests);
+
+// Empties the sheet and resets the settings block (what BeginLoad does).
+void reset_sheet(Sheet& sheet);
+// Checks and stores a CellRecord held at `record`.
+bool store_cell(Sheet& sheet, pc::FarPtr record);
+// Finishes the saves of a SaveFile request: the temporary files replace
+// their targets when `success`, else they are deleted. False when a
+// replacement failed (the old file is kept).
+bool finish_saves(Sheet& sheet, bool success);
+// Closes files an add-in left open at the end of a request.
+void close_leftovers(Sheet& sheet);
+
+}  // namespace host
