@@ -11,8 +11,8 @@
 // kStop of the error_exit / error_exit_at_line that ended the run (those
 // already ran cleanup_tmp). The driver turns kOk into return code 0.
 //
-// compile_stub.cpp is a stand-in that only opens the source; the compiler's
-// own implementation file replaces it (delete the stub when it lands).
+// compile.cpp implements it (it replaced an earlier stand-in that only
+// opened the source).
 #pragma once
 
 #include "vornec/frame.h"
