@@ -1,0 +1,253 @@
+// The worksheet reader: the record loop, its dispatch table and the cell
+// records (INTEGER, NUMBER, LABEL, FORMULA).
+#include "korshen/reader.h"
+
+#include <cstring>
+
+#include "addin/cell_record.h"
+#include "addin/decimal.h"
+#include "addin/host_services.h"
+#include "addin/sheet_settings.h"
+#include "korshen/decoder.h"
+
+namespace korshen {
+namespace {
+
+constexpr uint16_t kBofLength = 2;
+constexpr uint8_t kVersionHigh = 0x04;
+// File columns 0 to 253 are the host's 1 to 254; others are dropped.
+constexpr uint16_t kLastFileColumn = 253;
+
+// Label kinds by prefix character; any other prefix gives kAlignNone.
+struct LabelPrefix {
+  uint8_t prefix;
+  uint8_t kind;
+};
+constexpr LabelPrefix kLabelPrefixes[] = {
+    {0x27, addin::kAlignLeft},    // '
+    {0x22, addin::kAlignRight},   // "
+    {0x5E, addin::kAlignCentre},  // ^
+    {0x5C, addin::kAlignRepeat},  // backslash
+};
+
+uint8_t label_kind(uint8_t prefix) {
+  for (const LabelPrefix& p : kLabelPrefixes)
+    if (p.prefix == prefix) return p.kind;
+  return addin::kAlignNone;
+}
+
+// The start of every cell record: format byte, column, row.
+struct CellHead {
+  uint8_t format;
+  uint16_t column;
+  uint16_t row;
+};
+
+bool read_head(RecordBody& body, CellHead* head) {
+  return body.byte(&head->format) && body.word(&head->column) && body.word(&head->row);
+}
+
+bool accepted(const CellHead& head) {
+  return head.column <= kLastFileColumn;
+}
+uint16_t host_row(const CellHead& head) {
+  return static_cast<uint16_t>(head.row + 1);
+}
+uint8_t host_column(const CellHead& head) {
+  return static_cast<uint8_t>(head.column + 1);
+}
+
+pc::FarPtr record_at(const Load& load) {
+  return load.ctx->own(kOwnCellRecord);
+}
+uint8_t* text_buffer(const Load& load) {
+  return pc::mem::ptr(load.ctx->own(kOwnTextBuffer));
+}
+
+// INTEGER and NUMBER: a number cell, its value as decimal text. A record too
+// short for its value is dropped; a number the host refuses fails the load.
+bool number_cell(Load& load, RecordBody& body) {
+  CellHead head;
+  if (!read_head(body, &head)) return true;
+  char text[addin::kRealTextSize];
+  if (body.type() == kRecordInteger) {
+    uint16_t value;
+    if (!body.word(&value)) return true;
+    addin::IntToText(static_cast<int16_t>(value), text);
+  } else {
+    uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i) {
+      uint8_t b;
+      if (!body.byte(&b)) return true;
+      bits |= static_cast<uint64_t>(b) << (8 * i);
+    }
+    addin::RealToText(bits, text);
+  }
+  if (!accepted(head)) return true;
+  uint8_t decimals, format;
+  cell_format(head.format, &decimals, &format);
+  const pc::FarPtr at = record_at(load);
+  addin::put_number_text(at, host_row(head), host_column(head), decimals, format,
+                         reinterpret_cast<const uint8_t*>(text),
+                         static_cast<uint16_t>(std::strlen(text)));
+  return addin::StoreCell(*load.ctx, at);
+}
+
+// LABEL: the prefix gives the alignment, the rest of the body up to its NUL
+// is the text (cut to what the text buffer holds). A label the host refuses
+// does not stop the load.
+bool label_cell(Load& load, RecordBody& body) {
+  CellHead head;
+  uint8_t prefix;
+  if (!read_head(body, &head) || !accepted(head) || !body.byte(&prefix)) return true;
+  uint8_t* text = text_buffer(load);
+  uint16_t n = 0;
+  uint8_t c;
+  while (n < kTextBufferSize - 1 && body.byte(&c) && c != 0) text[n++] = c;
+  const pc::FarPtr at = record_at(load);
+  addin::put_label(at, host_row(head), host_column(head), label_kind(prefix), text, n);
+  addin::StoreCell(*load.ctx, at);
+  return true;
+}
+
+// Formula code from the record's body.
+class BodyCode : public CodeSource {
+ public:
+  explicit BodyCode(RecordBody& body) : body_(body) {}
+  bool next(uint8_t* byte) override { return body_.byte(byte); }
+
+ private:
+  RecordBody& body_;
+};
+
+// FORMULA: the computed value and the decoded formula, or the label
+// "CANNOT CONVERT" when the formula has no host form. A decoder out of room
+// or a refusal by the host fails the load.
+bool formula_cell(Load& load, RecordBody& body) {
+  CellHead head;
+  uint8_t value[8];
+  uint16_t code_length;
+  if (!read_head(body, &head)) return true;
+  for (uint8_t& b : value)
+    if (!body.byte(&b)) return true;
+  if (!body.word(&code_length)) return true;
+  BodyCode code(body);
+  uint8_t* out = text_buffer(load);
+  uint16_t length = 0;
+  const DecodeStatus status = decode_formula(code, head.column, head.row, load.kind, out, &length);
+  if (status == DecodeStatus::kOutOfRoom) return false;
+  if (!accepted(head)) return true;
+  const pc::FarPtr at = record_at(load);
+  if (status == DecodeStatus::kOk) {
+    uint8_t decimals, format;
+    cell_format(head.format, &decimals, &format);
+    addin::put_formula(at, host_row(head), host_column(head), decimals, format, value, out,
+                       static_cast<uint16_t>(length - 1));
+  } else {
+    addin::put_label(at, host_row(head), host_column(head), addin::kAlignLeft,
+                     reinterpret_cast<const uint8_t*>(kCannotConvert),
+                     static_cast<uint16_t>(sizeof kCannotConvert - 1));
+  }
+  return addin::StoreCell(*load.ctx, at);
+}
+
+bool refuse(Load&, RecordBody&) {
+  return false;
+}
+
+const RecordHandlerEntry kRecordHandlers[] = {
+    {0x0002, settings_record},  // CALCMODE
+    {0x0007, settings_record},  // WINDOW1
+    {0x0008, settings_record},  // COLW1
+    {0x000B, settings_record},  // NAME
+    {kRecordInteger, number_cell},  {kRecordNumber, number_cell}, {kRecordLabel, label_cell},
+    {kRecordFormula, formula_cell}, {0x001A, settings_record},  // PRANGE
+    {0x001B, settings_record},                                  // SRANGE
+    {0x001D, settings_record},                                  // sort key
+    {0x0023, settings_record},                                  // second sort key
+    {0x0024, settings_record},                                  // PROTEC
+    {0x0025, settings_record},                                  // FOOTER
+    {0x0026, settings_record},                                  // HEADER
+    {0x0028, settings_record},                                  // MARGINS
+    {0x0029, settings_record},                                  // LABELFMT
+    {0x002F, settings_record},                                  // CALCCOUNT
+    {0x003E, settings_record},                                  // print settings
+    {0x0047, settings_record},                                  // named range, 25-byte form
+    {0x0064, settings_record},                                  // hidden columns
+    {kRecordRefused, refuse},
+};
+
+}  // namespace
+
+void SheetFile::start(const addin::Context& ctx) {
+  ctx_ = &ctx;
+  in_.start(ctx, ctx.handle);
+  left_ = ctx.length;
+}
+
+bool SheetFile::word(uint16_t* w) {
+  uint8_t lo, hi;
+  if (!byte(&lo) || !byte(&hi)) return false;
+  *w = static_cast<uint16_t>(lo | (hi << 8));
+  return true;
+}
+
+bool SheetFile::read_failed() const {
+  return !addin::error_result(*ctx_);
+}
+
+bool RecordBody::byte(uint8_t* b) {
+  if (left_ == 0) return false;
+  if (!file_.byte(b)) {
+    file_ended_ = true;
+    left_ = 0;
+    return false;
+  }
+  --left_;
+  return true;
+}
+
+bool RecordBody::word(uint16_t* w) {
+  uint8_t lo, hi;
+  if (!byte(&lo) || !byte(&hi)) return false;
+  *w = static_cast<uint16_t>(lo | (hi << 8));
+  return true;
+}
+
+bool RecordBody::skip_rest() {
+  uint8_t b;
+  while (left_ > 0) byte(&b);
+  return !file_ended_;
+}
+
+RecordHandler find_record_handler(uint16_t type) {
+  for (const RecordHandlerEntry& e : kRecordHandlers)
+    if (e.type == type) return e.handler;
+  return nullptr;
+}
+
+bool load_worksheet(addin::Context& ctx) {
+  Load load{&ctx, static_cast<uint8_t>(ctx.match + 1)};
+  SheetFile file;
+  file.start(ctx);
+  uint16_t type, length, version;
+  if (!file.word(&type) || !file.word(&length) || !file.word(&version)) return false;
+  if (type != kRecordBof || length != kBofLength || (version >> 8) != kVersionHigh) return false;
+  settings_begin(load);
+  for (;;) {
+    // Stale bytes after a failed read, or the end of the file before the
+    // end record: the load fails.
+    if (file.read_failed() || !file.word(&type)) return false;
+    if (type == kRecordEof) break;
+    if (!file.word(&length)) return false;
+    RecordBody body(file, type, length);
+    const RecordHandler handler = find_record_handler(type);
+    if (handler != nullptr && !handler(load, body)) return false;
+    if (!body.skip_rest()) return false;
+  }
+  addin::set_settings_byte(ctx.settings, addin::kSetLoadDone, 1);
+  settings_finish(load);
+  return addin::error_result(ctx);
+}
+
+}  // namespace korshen
