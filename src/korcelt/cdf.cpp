@@ -1,0 +1,175 @@
+#include "korcelt/cdf.h"
+
+#include "addin/buffered_io.h"
+#include "addin/cell_record.h"
+#include "addin/host_services.h"
+#include "addin/sheet_settings.h"
+
+namespace korcelt {
+namespace {
+
+constexpr uint8_t kQuote = '"';
+constexpr uint8_t kComma = ',';
+constexpr uint8_t kCr = 0x0D;
+constexpr uint8_t kLf = 0x0A;
+constexpr uint8_t kBlank = ' ';
+
+bool is_digit(uint8_t c) {
+  return c >= '0' && c <= '9';
+}
+bool is_sign(uint8_t c) {
+  return c == '+' || c == '-';
+}
+
+}  // namespace
+
+bool is_number(const uint8_t* t, uint16_t n) {
+  uint16_t i = 0;
+  while (i < n && t[i] == kBlank) ++i;
+  if (i == n) return false;
+  if (is_sign(t[i])) ++i;
+  bool point = false;
+  if (i < n && t[i] == '.') {
+    point = true;
+    ++i;
+  }
+  if (i == n || !is_digit(t[i])) return false;
+  while (i < n && (is_digit(t[i]) || t[i] == '.')) {
+    if (t[i] == '.') {
+      if (point) return false;
+      point = true;
+    }
+    ++i;
+  }
+  if (i < n && (t[i] == 'E' || t[i] == 'e')) {
+    ++i;
+    if (i < n && is_sign(t[i])) ++i;
+    if (i == n || !is_digit(t[i])) return false;
+    while (i < n && is_digit(t[i])) ++i;
+  }
+  while (i < n && t[i] == kBlank) ++i;
+  return i == n;
+}
+
+namespace {
+
+// Stores the field of `length` bytes at the field buffer as a cell, its
+// record built in place around the text.
+bool store_field(addin::Context& ctx, uint16_t length, uint16_t row, uint8_t column) {
+  pc::FarPtr field = ctx.own(kFieldBuffer);
+  const uint8_t* text = pc::mem::ptr(field);
+  pc::mem::set8(field.plus(length), 0);
+  if (is_number(text, length)) {
+    uint16_t first = 0;
+    while (text[first] == kBlank) ++first;
+    uint16_t end = length;
+    while (end > first && text[end - 1] == kBlank) --end;
+    pc::mem::set8(field.plus(end), 0);
+    // The head goes just before the first character of the number.
+    pc::FarPtr at = field.plus(static_cast<uint16_t>(first - addin::kCellNumberText));
+    pc::mem::set8(at.plus(addin::kCellDecimals), addin::kDecimalsDefault);
+    pc::mem::set8(at.plus(addin::kCellFormat), addin::kFormatDefault);
+    addin::frame_cell(at, row, column, addin::kKindNumberText,
+                      static_cast<uint16_t>(end - first + 3));
+    return addin::StoreCell(ctx, at);
+  }
+  pc::FarPtr at = field.plus(static_cast<uint16_t>(-addin::kCellLabelText));
+  addin::frame_cell(at, row, column, addin::kAlignNone, static_cast<uint16_t>(length + 1));
+  return addin::StoreCell(ctx, at);
+}
+
+}  // namespace
+
+bool load(addin::Context& ctx) {
+  addin::Reader in;
+  in.start(ctx, ctx.handle, 0, /*end_mark=*/true);
+  uint8_t* field = pc::mem::ptr(ctx.own(kFieldBuffer));
+  uint16_t row = 1;
+  uint8_t column = 1;
+  bool quoted = false;
+  uint8_t last = 0;
+  for (;;) {
+    // Read one field.
+    uint16_t n = 0;
+    for (;;) {
+      uint8_t c = in.read_byte();
+      last = c;
+      if (c == kQuote) {
+        quoted = !quoted;
+        if (quoted) continue;
+        // A closing quote: a second one right after it stands for one quote.
+        c = in.read_byte();
+        last = c;
+        if (c == kQuote) {
+          quoted = true;
+          field[n++] = c;
+          if (n == kFieldMax) break;
+          continue;
+        }
+      }
+      if (c == addin::kEndOfData || c == kCr) break;
+      if (c == kComma && !quoted) break;
+      if (c < 0x20) continue;  // LF, tab and the other control characters
+      field[n++] = c;
+      if (n == kFieldMax) break;
+    }
+    // Fields beyond the spreadsheet's last column are dropped; the rest of
+    // the line still has to be read.
+    if (column <= addin::kMaxColumn && !store_field(ctx, n, row, column)) return false;
+    if (last == addin::kEndOfData) break;
+    if (column <= addin::kMaxColumn) ++column;
+    if (last == kCr) {
+      quoted = false;
+      column = 1;
+      ++row;
+    }
+  }
+  addin::set_settings_byte(ctx.settings, addin::kSetLoadDone, 1);
+  return addin::error_result(ctx);
+}
+
+bool save(addin::Context& ctx) {
+  addin::Writer out;
+  out.start(ctx, ctx.handle);
+  pc::FarPtr field = ctx.own(kFieldBuffer);
+  uint16_t row = 1;
+  uint8_t column = 1;
+  addin::FirstCell(ctx);
+  pc::FarPtr record;
+  while (addin::NextCell(ctx, &record)) {
+    addin::CellView cell{record};
+    if (cell.row() > row) {
+      for (uint16_t k = row; k < cell.row(); ++k) {
+        out.write_byte(kCr);
+        out.write_byte(kLf);
+      }
+      row = cell.row();
+      column = 1;
+    }
+    for (; column < cell.column(); ++column) out.write_byte(kComma);
+    // The text: a label's or a number's own; a formula's or a binary
+    // number's value formatted by the spreadsheet into the field buffer.
+    pc::FarPtr text = cell.text();
+    uint16_t offset = cell.is_label() ? addin::kCellLabelText : addin::kCellNumberText;
+    uint16_t limit =
+        cell.length() > offset + 2 ? static_cast<uint16_t>(cell.length() - offset - 2) : 0;
+    if (cell.is_formula() || cell.is_binary()) {
+      addin::LoadValue(ctx, cell.value());
+      addin::FormatValue(ctx, field, 0);
+      text = field;
+      limit = kFieldMax + 1;
+    }
+    out.write_byte(kQuote);
+    const uint8_t* t = pc::mem::ptr(text);
+    for (uint16_t i = 0; i < limit && t[i]; ++i) {
+      if (t[i] == kQuote) out.write_byte(kQuote);
+      out.write_byte(t[i]);
+    }
+    out.write_byte(kQuote);
+  }
+  out.write_byte(addin::kEndOfData);
+  out.flush();
+  return addin::error_result(ctx);
+}
+
+}  // namespace korcelt

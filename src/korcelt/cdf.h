@@ -1,0 +1,29 @@
+// The delimited-text format: lines end with CR (a following LF is dropped),
+// fields are separated by commas, a double quote starts or ends a quoted
+// stretch (two inside one stand for one), ^Z or the end of the file ends the
+// data. Loading decides per field between a number and a label; saving
+// writes every cell as a quoted field.
+#pragma once
+
+#include <cstdint>
+
+#include "addin/program.h"
+
+namespace korcelt {
+
+// The field buffer in KORCELT's own area: 255 characters and a NUL, with
+// room for a record's head before it and its trailing word after it.
+constexpr uint16_t kFieldMax = 255;
+constexpr uint16_t kFieldBuffer = 0x10;  // offset in the own area
+constexpr uint16_t kOwnSize = kFieldBuffer + kFieldMax + 1 + 2 + 0x10;
+
+// True when the `length` bytes of `text` are a number: optional blanks, a
+// sign, digits with at most one point (at least one digit), an optional
+// exponent "E"/"e" with an optional sign and at least one digit, then only
+// blanks.
+bool is_number(const uint8_t* text, uint16_t length);
+
+bool load(addin::Context& ctx);
+bool save(addin::Context& ctx);
+
+}  // namespace korcelt
