@@ -448,7 +448,9 @@ Status Preprocessor::invocation() {
   int c = 0;
   for (;;) {
     VORNEC_TRY(read(&c));
-    if (c == END_OF_INPUT) return put_text(buf, n);
+    // A word that the end of the file ends is a word all the same: the last
+    // line of a file need not have a line end for its macros to expand.
+    if (c == END_OF_INPUT) break;
     if (is_blank(c)) {
       source_->push_back(c);
       break;
