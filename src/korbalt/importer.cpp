@@ -5,8 +5,8 @@
 #include "addin/buffered_io.h"
 #include "addin/cell_record.h"
 #include "addin/decimal.h"
+#include "addin/host_services.h"
 #include "addin/sheet_settings.h"
-#include "korbalt/host_calls.h"
 #include "pc/memory.h"
 
 namespace korbalt {
@@ -56,7 +56,7 @@ struct Import {
 };
 
 bool store(const Import& im) {
-  return store_cell(*im.ctx, im.cell);
+  return addin::StoreCell(*im.ctx, im.cell);
 }
 
 bool store_label(const Import& im, uint8_t alignment, const uint8_t* text, uint16_t length) {
@@ -275,7 +275,7 @@ bool import_file(addin::Context& ctx) {
   if (im.row >= kFirstRecordRow) {
     addin::put_range_block(ctx.own(kOwnRange), kFirstRecordRow, 1, im.row, last_column,
                            kFirstRecordRow, 1);
-    sort_range(ctx, ctx.own(kOwnRange));
+    addin::SortRange(ctx, ctx.own(kOwnRange));
   }
   addin::set_settings_byte(ctx.settings, addin::kSetLoadDone, 1);
   return addin::error_result(ctx);
