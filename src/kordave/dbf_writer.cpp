@@ -47,6 +47,7 @@ FieldShape cell_shape(const SavePort& port, const CellView& cell, int version) {
   if (cell.kind_class == CellClass::kLabel)
     return label_shape(cell.text, cell.text_length, version);
   FieldShape shape;
+  shape.seen = true;
   shape.type = 'N';
   int length = cell.text_length;
   if (cell.kind_class != CellClass::kNumberText) {
@@ -80,9 +81,8 @@ bool analyse_columns(SavePort& port, int version, int columns, WriterState& stat
   }
   for (int k = 1; k <= columns; ++k) {
     FieldShape& field = state.fields[k];
-    if (field.type == 0) return false;  // no data cell in the column
-    // A column of empty labels still makes a field one character wide.
-    if (field.length == 0) field.length = 1;
+    if (!field.seen) return false;  // no data cell in the column
+    finish_shape(field);
     // Only numbers have decimals; readers take a character field's
     // decimals byte as the high byte of its length.
     if (field.type != 'N') field.decimals = 0;
@@ -177,7 +177,8 @@ void write_field(SavePort& port, const CellView* cell, const FieldShape& field,
   }
   int length = field_text(port, *cell, field, state);
   const char* text = state.text;
-  if (field.type != 'N') {
+  if (field.type != 'N' || cell->kind_class == CellClass::kLabel) {
+    // (A label in a number field is blanks: the field is left empty.)
     for (int i = 0; i < width; ++i) port.write_byte(i < length ? uint8_t(text[i]) : ' ');
     return;
   }

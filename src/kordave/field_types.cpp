@@ -58,6 +58,13 @@ bool is_number_text(const uint8_t* text, int length) {
 
 FieldShape label_shape(const uint8_t* text, int length, int version) {
   FieldShape shape;
+  shape.seen = true;
+  bool blank = true;
+  for (int i = 0; i < length && blank; ++i) blank = text[i] == ' ';
+  if (blank) {
+    shape.text_length = uint8_t(length > MAX_WIDTH ? MAX_WIDTH : length);
+    return shape;
+  }
   if (length == 1 && text[0] != 0 && std::strchr(LOGICAL_CHARS, text[0]) != nullptr) {
     shape.type = 'L';
     shape.length = 1;
@@ -86,7 +93,10 @@ FieldShape label_shape(const uint8_t* text, int length, int version) {
 }
 
 void merge_shape(FieldShape& field, const FieldShape& cell) {
-  if (field.type != 0 && field.type != cell.type) {
+  field.seen = field.seen || cell.seen;
+  if (cell.type == 0) {
+    // Blanks: no type of their own, their length counts for text only.
+  } else if (field.type != 0 && field.type != cell.type) {
     field.type = 'C';
   } else {
     field.type = cell.type;
@@ -97,6 +107,12 @@ void merge_shape(FieldShape& field, const FieldShape& cell) {
   if (text > field.text_length) field.text_length = text;
   // Mixed with memo labels, a text field keeps them whole.
   if (field.type == 'C' && field.text_length > field.length) field.length = field.text_length;
+}
+
+void finish_shape(FieldShape& field) {
+  if (field.type == 0 && field.seen) field.type = 'C';
+  if (field.type == 'C' && field.text_length > field.length) field.length = field.text_length;
+  if (field.length == 0 && field.seen) field.length = 1;
 }
 
 }  // namespace kordave

@@ -38,6 +38,7 @@ bool is_number_text(const uint8_t* text, int length);
 // A field's type while the writer analyses its column. Type 0: no data
 // cell seen yet.
 struct FieldShape {
+  bool seen = false;  // a data cell was seen in the column
   char type = 0;
   uint8_t length = 0;
   uint8_t decimals = 0;
@@ -46,10 +47,15 @@ struct FieldShape {
   uint8_t text_length = 0;
 };
 
-// The shape a label of rows 2 and below asks for. `version` is 2 or 3.
+// The shape a label of rows 2 and below asks for. `version` is 2 or 3. A
+// label of blanks only (or an empty one) asks for no type: it is what an
+// empty field of any type loads as.
 FieldShape label_shape(const uint8_t* text, int length, int version);
 // Merges one cell's shape into its field: differing types make "C";
 // length and decimals become the larger.
 void merge_shape(FieldShape& field, const FieldShape& cell);
+// After the last cell: a field that saw only blank labels is text, and a
+// text field is at least one character wide.
+void finish_shape(FieldShape& field);
 
 }  // namespace kordave
