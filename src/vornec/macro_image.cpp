@@ -1,5 +1,7 @@
 #include "vornec/macro_image.h"
 
+#include <strings.h>
+
 #include "pc/dos.h"
 
 namespace vornec {
@@ -43,7 +45,9 @@ Status MacroImage::finish_image(RunContext& run) {
 Status write_macro_file(RunContext& run, const MacroImage& image) {
   char name[NAME_CAPACITY];
   name_with_extension(run.options.source_name, EXT_MAC, name);
-  make_backup(run, name);
+  // A source named like the backup (KEYS.BAK) would be deleted to make room
+  // for the old macro file: then the old macro file is simply replaced.
+  if (strcasecmp(run.options.backup_name, run.options.source_name) != 0) make_backup(run, name);
   pc::dos::Result created = pc::dos::create(name, 0);
   if (!created.ok()) return error_exit(run, "Cannot create macro file");
   uint16_t handle = static_cast<uint16_t>(created.value);

@@ -1,0 +1,221 @@
+// What a compilation does to the files beside the source: the .TMP file
+// (deleted, kept with /K, never made with /N), the macro file and its
+// backup, and every file error, made to happen by fault injection.
+#include <gtest/gtest.h>
+
+#include "compile_test_support.h"
+
+namespace {
+
+using compile_test::Bytes;
+using compile_test::compile_here;
+using compile_test::mac;
+using compile_test::record;
+using pc::dos::Op;
+using vornec_test::exists;
+using vornec_test::read_file;
+using vornec_test::TempDir;
+using vornec_test::write_file;
+
+const Bytes GOOD = "#DEFINE K x\r\n[ASSIGN a]\r\nK\r\n";
+const Bytes GOOD_TMP = "\r\n[ASSIGN a]\r\nx\r\n";
+const Bytes GOOD_MAC = mac({record(0x1E61, "", {0x2D78})});
+const Bytes OLD_MAC = "old macro file";
+const Bytes OLD_BAK = "old backup";
+
+TEST(CompileFiles, TmpDeletedAfterSuccess) {
+  TempDir dir;
+  compile_test::Outcome o = compile_here(GOOD);
+  EXPECT_EQ(o.code, 0);
+  EXPECT_EQ(o.mac, GOOD_MAC);
+  EXPECT_FALSE(o.tmp_exists);
+}
+
+TEST(CompileFiles, TmpKeptWithK) {
+  TempDir dir;
+  compile_test::Outcome o = compile_here(GOOD, {"/K"});
+  EXPECT_EQ(o.code, 0);
+  EXPECT_EQ(o.mac, GOOD_MAC);
+  EXPECT_EQ(o.tmp, GOOD_TMP);
+}
+
+TEST(CompileFiles, TmpDeletedAfterErrors) {
+  for (const Bytes& source : {Bytes(GOOD + "<Sp>"), Bytes(GOOD + "#DEFINE F(\r\n")}) {
+    TempDir dir;
+    compile_test::Outcome o = compile_here(source);
+    EXPECT_EQ(o.code, 1) << o.console;
+    EXPECT_FALSE(o.tmp_exists);
+  }
+}
+
+TEST(CompileFiles, TmpKeptWithKAfterCompileError) {
+  TempDir dir;
+  compile_test::Outcome o = compile_here(GOOD + "<Sp>", {"/K"});
+  EXPECT_EQ(o.code, 1);
+  EXPECT_EQ(o.tmp, GOOD_TMP + "<Sp>");
+}
+
+TEST(CompileFiles, TmpKeptWithKAsFarAsWritten) {
+  // The error comes while 600 characters are copied: two full buffers of
+  // 256 bytes reached the file, the rest did not.
+  TempDir dir;
+  const Bytes text(600, 'x');
+  compile_test::Outcome o = compile_here(text + "\r\n#DEFINE F(\r\n", {"/K"});
+  EXPECT_EQ(o.code, 1);
+  EXPECT_EQ(o.console,
+            compile_test::at_line("KEYS.TXT", 2, "End of line in #DEFINE parameter list"));
+  EXPECT_EQ(o.tmp, text.substr(0, 512));
+}
+
+TEST(CompileFiles, NoTmpWithN) {
+  TempDir dir;
+  compile_test::Outcome o = compile_here("[ASSIGN a]x", {"/N"});
+  EXPECT_EQ(o.code, 0);
+  EXPECT_EQ(o.mac, GOOD_MAC);
+  EXPECT_FALSE(o.tmp_exists);
+  o = compile_here("[ASSIGN a]<Sp>", {"/N", "/K"});
+  EXPECT_EQ(o.code, 1);
+  EXPECT_FALSE(o.tmp_exists);
+}
+
+TEST(CompileFiles, OldTmpLeftAloneWithN) {
+  TempDir dir;
+  write_file("keys.tmp", "someone's file");
+  compile_test::Outcome o = compile_here("[ASSIGN a]<Sp>", {"/N"});
+  EXPECT_EQ(o.code, 1);
+  EXPECT_EQ(o.tmp, "someone's file");
+}
+
+TEST(CompileFiles, BackupOnlyOnSuccess) {
+  TempDir dir;
+  write_file("keys.mac", OLD_MAC);
+  write_file("keys.bak", OLD_BAK);
+  compile_test::Outcome o = compile_here(GOOD);
+  EXPECT_EQ(o.code, 0);
+  EXPECT_EQ(o.mac, GOOD_MAC);
+  EXPECT_EQ(read_file("keys.bak"), OLD_MAC);
+}
+
+TEST(CompileFiles, OldMacroFileUntouchedAfterAnyError) {
+  const std::vector<Bytes> sources = {
+      GOOD + "<Sp>",                             // statement compiler
+      GOOD + "#DEFINE F(\r\n",                   // preprocessor
+      "[ASSIGN a]" + std::string(2042, 'x'),     // image too big
+      "[ASSIGN a]\r\n#INCLUDE missing.txt\r\n",  // file error
+  };
+  for (const Bytes& source : sources) {
+    TempDir dir;
+    write_file("keys.mac", OLD_MAC);
+    compile_test::Outcome o = compile_here(source);
+    EXPECT_EQ(o.code, 1) << o.console;
+    EXPECT_EQ(o.mac, OLD_MAC) << o.console;
+    EXPECT_FALSE(exists("keys.bak")) << o.console;
+  }
+}
+
+TEST(CompileFiles, SourceNamedLikeTheBackupSurvives) {
+  TempDir dir;
+  write_file("keys.bak", "[ASSIGN a]x");
+  write_file("keys.mac", OLD_MAC);
+  vornec_test::RunResult r = vornec_test::run_in_process({"keys.bak"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(read_file("keys.bak"), "[ASSIGN a]x");
+  EXPECT_EQ(read_file("keys.mac"), GOOD_MAC);
+}
+
+struct FaultCase {
+  const char* name;
+  Op op;
+  int skip;
+  std::vector<std::string> options;
+  const char* message;
+  Bytes source = GOOD;
+  bool short_write = false;
+};
+
+std::vector<FaultCase> fault_cases() {
+  const Bytes with_include = "[ASSIGN a]\r\n#INCLUDE inc.txt\r\nx";
+  return {
+      {"OpenSource", Op::kOpen, 0, {}, "Cannot open source file"},
+      {"OpenIncluded", Op::kOpen, 1, {}, "Cannot open source file", with_include},
+      {"CreateTmp", Op::kCreate, 0, {}, "Error in creating .TMP file"},
+      {"ReadSource", Op::kRead, 0, {}, "Error in reading source file"},
+      {"ReadTmp", Op::kRead, 1, {}, "Error in reading source file"},
+      {"ReadWithN", Op::kRead, 0, {"/N"}, "Error in reading source file", "[ASSIGN a]x"},
+      {"RepositionAtInclude",
+       Op::kSeek,
+       0,
+       {},
+       "Error occurred in moving read/write pointer",
+       with_include},
+      {"RewindTmp", Op::kSeek, 0, {}, "Failure to reset read/write pointer for .TMP file"},
+      {"WriteTmp", Op::kWrite, 0, {}, "Error in writing text macro file"},
+      {"CloseSource", Op::kClose, 0, {}, "Error in closing source file"},
+      {"CloseIncluded", Op::kClose, 0, {}, "Error in closing source file", with_include},
+      {"CloseTmpInput", Op::kClose, 1, {}, "Error in closing source file"},
+      {"CloseSourceWithN", Op::kClose, 0, {"/N"}, "Error in closing source file", "[ASSIGN a]x"},
+      {"CreateMac", Op::kCreate, 1, {}, "Cannot create macro file"},
+      {"WriteMac", Op::kWrite, 0, {"/N"}, "Error in writing macro file", "[ASSIGN a]x"},
+      {"DiskFull", Op::kWrite, 0, {"/N"}, "Disk full error", "[ASSIGN a]x", true},
+      {"CloseMac", Op::kClose, 1, {"/N"}, "Error in closing macro file", "[ASSIGN a]x"},
+  };
+}
+
+class CompileFault : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(CompileFault, StopsWithItsMessage) {
+  const FaultCase& c = GetParam();
+  TempDir dir;
+  write_file("inc.txt", "y\r\n");
+  write_file("keys.mac", OLD_MAC);
+  pc::dos::clear_faults();
+  if (c.short_write) {
+    pc::dos::inject_short_write(3, c.skip);
+  } else {
+    pc::dos::inject_error(c.op, pc::dos::kAccessDenied, c.skip);
+  }
+  compile_test::Outcome o = compile_here(c.source, c.options);
+  EXPECT_EQ(o.code, 1);
+  EXPECT_EQ(o.console, std::string("ERROR: ") + c.message);
+  EXPECT_FALSE(o.tmp_exists);
+  const std::string name = c.name;
+  if (name == "CreateMac" || name == "WriteMac" || name == "DiskFull" || name == "CloseMac") {
+    // The old macro file was moved to the backup name before the new one was made.
+    EXPECT_EQ(read_file("keys.bak"), OLD_MAC);
+    if (name == "DiskFull") {
+      EXPECT_EQ(o.mac, GOOD_MAC.substr(0, 3));
+    }
+  } else {
+    EXPECT_EQ(o.mac, OLD_MAC);
+    EXPECT_FALSE(exists("keys.bak"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, CompileFault, ::testing::ValuesIn(fault_cases()),
+                         [](const ::testing::TestParamInfo<FaultCase>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
+
+TEST(CompileFiles, RepeatedRunsInOneProcessLeaveNoFileOpen) {
+  // Every run, failed or not, closes what it opened: 30 runs that stop
+  // inside a nested inclusion would run out of the 20 handles otherwise.
+  TempDir dir;
+  write_file("inc.txt", "#INCLUDE inc2.txt\r\n");
+  write_file("inc2.txt", "#DEFINE F(\r\n");
+  for (int i = 0; i < 30; ++i) {
+    write_file("keys.txt", "[ASSIGN a]\r\n#INCLUDE inc.txt\r\n");
+    std::vector<const char*> argv = {"keys.txt"};
+    uint8_t psp[pc::dos::kPspSize] = {};
+    pc::dos::set_command_tail(psp, 1, argv.data());
+    vornec_test::CaptureConsole console;
+    pc::dos::set_console(&console);
+    int code = vornec::run_vornec(psp);
+    pc::dos::set_console(nullptr);
+    ASSERT_EQ(code, 1);
+    ASSERT_EQ(console.text.substr(vornec_test::banner().size()),
+              compile_test::at_line("inc2.txt", 1, "End of line in #DEFINE parameter list"));
+  }
+  pc::dos::reset();
+}
+
+}  // namespace
