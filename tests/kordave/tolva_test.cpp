@@ -1,0 +1,193 @@
+// KORDAVE end to end: the tolva program loading, dumping, converting and
+// saving database files, with its console text and exit codes.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "fake_ports.h"
+
+namespace kordave_test {
+namespace {
+
+const std::string kTolva = std::string(SUITE_BIN_DIR) + "/tolva";
+const std::string kData = std::string(SUITE_SOURCE_DIR) + "/tests/kordave/data/";
+
+Bytes read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void write_file(const std::string& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+class Tolva : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kordave_tolva_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+  std::string path(const std::string& file) const { return dir_ + "/" + file; }
+
+  // Runs tolva with `args` in the test's directory.
+  Outcome tolva(const std::string& args) {
+    const std::string command = "cd '" + dir_ + "' && '" + kTolva + "' " + args + " >'" +
+                                path("stdout") + "' 2>'" + path("stderr") + "'";
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(path("stdout")),
+            read_file(path("stderr"))};
+  }
+  std::string dir_;
+};
+
+// The cell lines of a dump (the settings line left off).
+std::string cells_of(const std::string& dump) {
+  const size_t settings = dump.find("{\"settings\"");
+  return settings == std::string::npos ? dump : dump.substr(0, settings);
+}
+
+TEST_F(Tolva, DumpsAFileOfAnotherProgram) {
+  write_file(path("write.dbf"), read_file(kData + "write.dbf"));
+  const Outcome run = tolva("dump write.dbf");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(cells_of(run.out),
+            "{\"cell\":\"A1\",\"row\":1,\"col\":1,\"kind\":2,\"label\":\"N1\"}\n"
+            "{\"cell\":\"B1\",\"row\":1,\"col\":2,\"kind\":2,\"label\":\"N2\"}\n"
+            "{\"cell\":\"C1\",\"row\":1,\"col\":3,\"kind\":2,\"label\":\"N3\"}\n"
+            "{\"cell\":\"D1\",\"row\":1,\"col\":4,\"kind\":2,\"label\":\"N4\"}\n"
+            "{\"cell\":\"A2\",\"row\":2,\"col\":1,\"kind\":0,\"label\":\"TRUE    \"}\n"
+            "{\"cell\":\"B2\",\"row\":2,\"col\":2,\"kind\":0,\"label\":\"FALSE   \"}\n"
+            "{\"cell\":\"C2\",\"row\":2,\"col\":3,\"kind\":0,\"label\":\"        \"}\n"
+            "{\"cell\":\"D2\",\"row\":2,\"col\":4,\"kind\":0,\"label\":\"sheetjs \"}\n"
+            "{\"cell\":\"A3\",\"row\":3,\"col\":1,\"kind\":0,\"label\":\"foo     \"}\n"
+            "{\"cell\":\"B3\",\"row\":3,\"col\":2,\"kind\":0,\"label\":\"bar     \"}\n"
+            "{\"cell\":\"C3\",\"row\":3,\"col\":3,\"kind\":0,\"label\":\"41689   \"}\n"
+            "{\"cell\":\"D3\",\"row\":3,\"col\":4,\"kind\":0,\"label\":\"0.3     \"}\n"
+            "{\"cell\":\"A4\",\"row\":4,\"col\":1,\"kind\":0,\"label\":\"baz     \"}\n"
+            "{\"cell\":\"B4\",\"row\":4,\"col\":2,\"kind\":0,\"label\":\"        \"}\n"
+            "{\"cell\":\"C4\",\"row\":4,\"col\":3,\"kind\":0,\"label\":\"qux     \"}\n"
+            "{\"cell\":\"D4\",\"row\":4,\"col\":4,\"kind\":0,\"label\":\"        \"}\n");
+  for (const char* field :
+       {"\"load_done\":1",
+        "\"title_row\":1,\"title_rows\":1,\"title_column\":1,\"title_columns\":0",
+        "\"cursor_row\":2,\"cursor_column\":1", "\"widths\":{\"A\":8,\"B\":8,\"C\":8,\"D\":8}"}) {
+    EXPECT_NE(run.out.find(field), std::string::npos) << field;
+  }
+}
+
+TEST_F(Tolva, ConvertsToDelimitedTextAndBackToTheSameBytes) {
+  const Bytes original = read_file(kData + "write.dbf");
+  write_file(path("write.dbf"), original);
+  Outcome run = tolva("convert write.dbf out.cdf");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "16 cells loaded from WRITE.DBF, 16 cells saved to OUT.CDF\n");
+  run = tolva("convert out.cdf back.dbf");
+  EXPECT_EQ(run.status, 0) << run.err;
+  Bytes back = read_file(path("back.dbf"));
+  ASSERT_EQ(back.size(), original.size());
+  back.replace(1, 3, original.substr(1, 3));  // the date of the save
+  EXPECT_EQ(back, original);
+}
+
+TEST_F(Tolva, LaterLayoutsFailTheConversion) {
+  for (const char* file : {"d11.dbf", "vfp3.dbf"}) {
+    write_file(path(file), read_file(kData + file));
+    const Outcome run = tolva(std::string("convert ") + file + " out.cdf");
+    EXPECT_EQ(run.status, 1) << file;
+    EXPECT_NE(run.err.find("could not load"), std::string::npos) << run.err;
+    EXPECT_EQ(read_file(path("out.cdf")), "") << file;
+  }
+}
+
+TEST_F(Tolva, SavesAVersion2FileWhenStartedWithSlash2) {
+  write_file(path("people.cdf"),
+             "\"NAME\",\"AMT\",\"OK\"\r\n\"Ann\",12.5,\"Y\"\r\n\"Bob\",-3,\"n\"");
+  const Outcome run = tolva(
+      "-c TOLVACALC -c KORCELT -c 'KORDAVE /2' -c 'load PEOPLE.CDF' -c 'save PEOPLE.DBF' "
+      "-c 'KORDAVE /2 /U' -c 'load PEOPLE.DBF'");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("KORDAVE is loading."), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("KORDAVE is unloading."), std::string::npos) << run.out;
+  const Bytes file = read_file(path("people.dbf"));
+  ASSERT_EQ(file.size(), 521u + 2u * 9u + 1u);
+  EXPECT_EQ(file[0], '\x02');
+  EXPECT_EQ(file.substr(1, 2), Bytes("\x02\x00", 2));
+  EXPECT_EQ(file.substr(6, 2), Bytes("\x09\x00", 2));
+  EXPECT_EQ(file.substr(8, 16), Bytes("NAME\0\0\0\0\0\0\0C\x03\0\0\0", 16));
+  EXPECT_EQ(file.substr(24, 16), Bytes("AMT\0\0\0\0\0\0\0\0N\x04\0\0\x02", 16));
+  EXPECT_EQ(file.substr(521), " Ann12.5Y Bob  -3n\x1A");
+  // Once KORDAVE is unloaded nobody takes the .DBF name: the load fails.
+  EXPECT_NE(run.out.rfind("failed"), std::string::npos) << run.out;
+
+  // Loaded back, the dBASE II file gives the table.
+  const Outcome dump = tolva("dump people.dbf");
+  EXPECT_EQ(dump.status, 0) << dump.err;
+  EXPECT_EQ(cells_of(dump.out),
+            "{\"cell\":\"A1\",\"row\":1,\"col\":1,\"kind\":2,\"label\":\"NAME\"}\n"
+            "{\"cell\":\"B1\",\"row\":1,\"col\":2,\"kind\":2,\"label\":\"AMT\"}\n"
+            "{\"cell\":\"C1\",\"row\":1,\"col\":3,\"kind\":2,\"label\":\"OK\"}\n"
+            "{\"cell\":\"A2\",\"row\":2,\"col\":1,\"kind\":0,\"label\":\"Ann\"}\n"
+            "{\"cell\":\"B2\",\"row\":2,\"col\":2,\"kind\":128,\"dec\":2,\"fmt\":64,"
+            "\"number\":\"12.5\"}\n"
+            "{\"cell\":\"C2\",\"row\":2,\"col\":3,\"kind\":2,\"label\":\"Y\"}\n"
+            "{\"cell\":\"A3\",\"row\":3,\"col\":1,\"kind\":0,\"label\":\"Bob\"}\n"
+            "{\"cell\":\"B3\",\"row\":3,\"col\":2,\"kind\":128,\"dec\":2,\"fmt\":64,"
+            "\"number\":\"-3\"}\n"
+            "{\"cell\":\"C3\",\"row\":3,\"col\":3,\"kind\":2,\"label\":\"n\"}\n");
+}
+
+TEST_F(Tolva, RefusedSavesFailAndKeepTheOldFile) {
+  struct Case {
+    const char* what;
+    const char* cdf;
+  };
+  const std::string wide = std::string(128, ',') + "1";
+  const Case cases[] = {
+      {"a number in row 1", "\"A\",5\r\n\"x\",\"y\""},
+      {"a column without data", "\"A\",\"B\"\r\n\"x\""},
+      {"129 columns", wide.c_str()},
+  };
+  for (const Case& c : cases) {
+    write_file(path("in.cdf"), c.cdf);
+    write_file(path("out.dbf"), "old");
+    const Outcome run = tolva("convert in.cdf out.dbf");
+    EXPECT_EQ(run.status, 1) << c.what;
+    EXPECT_NE(run.err.find("could not save"), std::string::npos) << c.what << ": " << run.err;
+    EXPECT_EQ(read_file(path("out.dbf")), "old") << c.what;
+  }
+}
+
+TEST_F(Tolva, ThirtyThreeColumnsNeedVersion3) {
+  std::string cdf;
+  for (int row = 0; row < 2; ++row) {
+    for (int k = 1; k <= 33; ++k) {
+      cdf += (k > 1 ? "," : "") + (row == 0 ? "\"F" + std::to_string(k) + "\"" : std::to_string(k));
+    }
+    cdf += "\r\n";
+  }
+  write_file(path("wide.cdf"), cdf);
+  Outcome run =
+      tolva("-c TOLVACALC -c KORCELT -c 'KORDAVE /2' -c 'load WIDE.CDF' -c 'save WIDE.DBF'");
+  EXPECT_NE(run.out.find("failed"), std::string::npos) << run.out;
+  run = tolva("convert wide.cdf wide.dbf");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(read_file(path("wide.dbf")).substr(0, 1), "\x03");
+}
+
+}  // namespace
+}  // namespace kordave_test
