@@ -34,7 +34,8 @@ const char* const HELP_PAGES[] = {
     "   (formula in parentheses)\r\n"
     "\r\n"
     "Note: supply a key inside (), such as Run(<Alt Z>).\r\n"
-    "The ELSE part is optional; without it, ELSE Continue is assumed.\r\n",
+    "The ELSE part is optional; without it, ELSE Continue is assumed.\r\n"
+    "\r\n",
 
     // Page 2
     "     - SPECIAL KEYS -\r\n"
@@ -60,7 +61,8 @@ const char* const HELP_PAGES[] = {
     "\r\n"
     "Blanks and line ends are ignored, except in strings and preprocessor\r\n"
     "directives.  A backslash makes any of the characters []<>\";\\ ordinary:\r\n"
-    "\\< types the character <.\r\n",
+    "\\< types the character <.\r\n"
+    "\r\n",
 
     // Page 3
     "     - PREPROCESSOR -\r\n"
@@ -68,17 +70,20 @@ const char* const HELP_PAGES[] = {
     "Text macros are defined on lines of their own:\r\n"
     "\r\n"
     "   #DEFINE name replacement text\r\n"
-    "   #DEFINE name(a,b) replacement text in which a and b stand\r\n"
+    "   #DEFINE name(param,param...) replacement text\r\n"
     "\r\n"
-    "Afterwards each use of the name is replaced by its text; the arguments\r\n"
-    "of a use such as name(<Up>,<Down>) take the places of the parameters.\r\n"
+    "Afterwards each use of the name is replaced by its text.  With parameters,\r\n"
+    "the arguments of the use take the places of the parameter names wherever\r\n"
+    "those occur in the text, even inside key names (N also changes <Down>):\r\n"
+    "   #DEFINE MOVE(N) <Right>N      makes MOVE(3) into <Right>3\r\n"
     "A definition whose line ends with a backslash continues on the next line.\r\n"
     "Whitespace must precede and follow an invoked identifier; a name with\r\n"
     "parameters is followed at once by its \"(\".\r\n"
     "\r\n"
     "   #INCLUDE filename\r\n"
     "\r\n"
-    "inserts the named file in place of the line.\r\n",
+    "inserts the named file in place of the line.\r\n"
+    "\r\n",
 
     // Page 4
     "     - COMMAND LINE -\r\n"
