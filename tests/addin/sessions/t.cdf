@@ -1,0 +1,2 @@
+Name,Qty
+"Bolt, M4",12

@@ -1,0 +1,167 @@
+// The tolva command end to end: scripted sessions against their expected
+// console text (tests/addin/sessions/*.tolva and *.out), convert, dump,
+// import and the exit codes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support.h"
+
+namespace {
+
+using testing_support::read_file;
+using testing_support::run;
+using testing_support::TempDir;
+using testing_support::write_file;
+
+const std::string kTolva = std::string(SUITE_BIN_DIR) + "/tolva";
+const std::string kSessions = std::string(SUITE_SOURCE_DIR) + "/tests/addin/sessions";
+
+TEST(TolvaSessions, ScriptsPrintTheExpectedText) {
+  int scripts = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(kSessions)) {
+    if (entry.path().extension() != ".tolva") continue;
+    ++scripts;
+    SCOPED_TRACE(entry.path().filename().string());
+    TempDir dir;
+    for (const char* data : {"T.CDF", "t.cdf"}) {
+      std::filesystem::copy_file(kSessions + "/" + data, dir.file(data));
+    }
+    std::string expected = entry.path().string();
+    expected.replace(expected.size() - 6, 6, ".out");
+    testing_support::RunResult r = run(dir.path(), kTolva + " '" + entry.path().string() + "'");
+    EXPECT_EQ(r.out, read_file(expected));
+  }
+  EXPECT_GT(scripts, 0);
+}
+
+TEST(TolvaSessions, CommandsFromStandardInputAndFromArguments) {
+  TempDir dir;
+  testing_support::RunResult a =
+      run(dir.path(), "printf 'tolvacalc\\nKorcelt ?\\n# nothing\\n\\nchain\\n' | " + kTolva);
+  testing_support::RunResult b =
+      run(dir.path(), kTolva + " -c tolvacalc -c 'Korcelt ?' -c '# nothing' -c '' -c chain");
+  EXPECT_EQ(a.status, 0);
+  EXPECT_EQ(a.out, b.out);
+  EXPECT_NE(a.out.find("KORCELT is not installed."), std::string::npos) << a.out;
+  EXPECT_NE(a.out.find("(end of chain)"), std::string::npos) << a.out;
+}
+
+TEST(TolvaConvert, LoadsAndSavesThroughTheAddIns) {
+  TempDir dir;
+  write_file(dir.file("budget.cdf"), "Item,Cost\r\n\"Desk, oak\",120.50\r\n");
+  testing_support::RunResult r = run(dir.path(), kTolva + " convert budget.cdf out.cdf");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "5 cells loaded from BUDGET.CDF, 5 cells saved to OUT.CDF\n");
+  EXPECT_EQ(read_file(dir.file("out.cdf")),
+            "\"Item\",\"Cost\"\r\n\"Desk, oak\",\"120.50\"\r\n\"\"\x1a");
+  // Converting the copy again gives the same bytes.
+  r = run(dir.path(), kTolva + " convert out.cdf again.cdf");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(read_file(dir.file("again.cdf")), read_file(dir.file("out.cdf")));
+}
+
+TEST(TolvaConvert, FailuresExitOneWithTheReason) {
+  TempDir dir;
+  write_file(dir.file("a.cdf"), "1");
+  write_file(dir.file("old.cdf"), "keep me");
+  const struct {
+    std::string args;
+    std::string message;
+  } cases[] = {
+      {"convert missing.cdf x.cdf", "tolva: cannot open MISSING.CDF\n"},
+      {"convert a.cdf x.unknown", "tolva: no add-in takes the file name X.UNKNOWN\n"},
+      {"convert a.xyz x.cdf", "tolva: no add-in takes the file name A.XYZ\n"},
+      {"convert a.cdf nodir/x.cdf", "tolva: the add-in could not save NODIR/X.CDF\n"},
+      {"dump missing.cdf", "tolva: cannot open MISSING.CDF\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    testing_support::RunResult r = run(dir.path(), kTolva + " " + c.args, dir.file("err.txt"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(read_file(dir.file("err.txt")), c.message);
+  }
+  EXPECT_EQ(read_file(dir.file("old.cdf")), "keep me");
+}
+
+TEST(TolvaDump, PrintsJsonLinesThatImportReadsBack) {
+  TempDir dir;
+  write_file(dir.file("in.cdf"), "x,\"\x84t\xe9\",-1.5e3\r\n,,y");
+  testing_support::RunResult r = run(dir.path(), kTolva + " dump in.cdf");
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.substr(0, r.out.find("{\"settings\"")),
+            "{\"cell\":\"A1\",\"row\":1,\"col\":1,\"kind\":7,\"label\":\"x\"}\n"
+            "{\"cell\":\"B1\",\"row\":1,\"col\":2,\"kind\":7,\"label\":\"\xc3\xa4t\xce\x98\"}\n"
+            "{\"cell\":\"C1\",\"row\":1,\"col\":3,\"kind\":128,\"dec\":15,\"fmt\":255,"
+            "\"number\":\"-1.5e3\"}\n"
+            "{\"cell\":\"A2\",\"row\":2,\"col\":1,\"kind\":7,\"label\":\"\"}\n"
+            "{\"cell\":\"B2\",\"row\":2,\"col\":2,\"kind\":7,\"label\":\"\"}\n"
+            "{\"cell\":\"C2\",\"row\":2,\"col\":3,\"kind\":7,\"label\":\"y\"}\n");
+  EXPECT_NE(r.out.find("\"load_done\":1"), std::string::npos);
+  write_file(dir.file("sheet.jsonl"), r.out);
+  testing_support::RunResult back =
+      run(dir.path(), kTolva + " -c TOLVACALC -c 'import sheet.jsonl' -c dump");
+  EXPECT_EQ(back.status, 0);
+  EXPECT_EQ(back.out, "Tolvacalc is resident.\n" + r.out);
+  // And saved by KORCELT from the imported sheet, the bytes come back.
+  back = run(dir.path(),
+             kTolva + " -c TOLVACALC -c KORCELT -c 'import sheet.jsonl' -c 'save OUT.CDF'");
+  EXPECT_NE(back.out.find("ok\n"), std::string::npos);
+  EXPECT_EQ(read_file(dir.file("out.cdf")),
+            "\"x\",\"\x84t\xe9\",\"-1.5e3\"\r\n\"\",\"\",\"y\"\x1a");
+}
+
+TEST(TolvaDump, ImportTakesEveryKindAndRefusesBadLines) {
+  TempDir dir;
+  write_file(dir.file("cells.jsonl"),
+             "{\"cell\":\"IT9\",\"row\":9,\"col\":254,\"kind\":129,\"dec\":2,\"fmt\":0,"
+             "\"value\":3.0,\"code\":\"80010001\"}\n"
+             "{\"row\":65535,\"col\":27,\"kind\":192,\"dec\":2,\"fmt\":0,\"value\":1.5}\n"
+             "{\"settings\":{\"default_width\":12,\"widths\":{\"B\":0,\"AA\":20}}}\n");
+  testing_support::RunResult r =
+      run(dir.path(), kTolva + " -c TOLVACALC -c 'import cells.jsonl' -c dump");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("{\"cell\":\"IT9\",\"row\":9,\"col\":254,\"kind\":129,\"dec\":2,\"fmt\":0,"
+                       "\"value\":3.0,\"code\":\"80010001\"}\n"
+                       "{\"cell\":\"AA65535\",\"row\":65535,\"col\":27,\"kind\":192,\"dec\":2,"
+                       "\"fmt\":0,\"value\":1.5}\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("\"default_width\":12"), std::string::npos);
+  EXPECT_NE(r.out.find("\"widths\":{\"B\":0,\"AA\":20}"), std::string::npos);
+  const char* bad[] = {
+      "{\"row\":0,\"col\":1,\"kind\":7,\"label\":\"x\"}",
+      "{\"row\":1,\"col\":255,\"kind\":7,\"label\":\"x\"}",
+      "{\"row\":1,\"col\":1,\"kind\":9,\"label\":\"x\"}",
+      "{\"row\":1,\"col\":1,\"kind\":7}",
+      "{\"row\":1,\"col\":1,\"kind\":129,\"value\":1,\"code\":\"8g\"}",
+      "not json",
+  };
+  for (const char* line : bad) {
+    SCOPED_TRACE(line);
+    write_file(dir.file("bad.jsonl"), std::string("\n") + line + "\n");
+    r = run(dir.path(), kTolva + " -c TOLVACALC -c 'import bad.jsonl' -c dump");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("import: line 2: "), std::string::npos) << r.out;
+  }
+}
+
+TEST(TolvaUsage, HelpAndWrongUsage) {
+  TempDir dir;
+  testing_support::RunResult r = run(dir.path(), kTolva + " --help");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("tolva convert IN OUT"), std::string::npos);
+  for (const char* args : {"convert a", "dump", "-c", "-x", "a b", "convert a b c"}) {
+    SCOPED_TRACE(args);
+    r = run(dir.path(), kTolva + " " + args, dir.file("err.txt"));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(read_file(dir.file("err.txt")), "tolva: wrong usage (tolva --help explains)\n");
+  }
+  r = run(dir.path(), kTolva + " no-such-script", dir.file("err.txt"));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(read_file(dir.file("err.txt")), "tolva: cannot open no-such-script\n");
+}
+
+}  // namespace
