@@ -41,7 +41,7 @@ def weights():
     w[0x0D] = 9000  # one per screen line
     for d in range(10):
         w[ord('0') + d] = 900 - 40 * d
-    punct = {'.': 3000, ',': 2200, '-': 1800, '\\': 1700, '1': 0, ':': 900,
+    punct = {'.': 3000, ',': 2200, '-': 1800, '\\': 1700, ':': 900,
              '(': 700, ')': 700, '/': 600, "'": 500, '"': 400, '=': 400,
              '+': 300, '*': 260, '<': 240, '>': 240, '?': 200, '!': 150,
              ';': 150, '@': 120, '#': 110, '$': 110, '%': 100, '&': 90,
@@ -138,10 +138,19 @@ def main():
         out.append('};')
         return '\n'.join(out)
 
-    print('// The help screens\' prefix-code tree: 137 inner nodes, node 0 the root.')
-    print('// Made by make_help_tree.py (see there how); the three tables are indexed')
-    print('// by node number. child_kinds bit 0: the "0" child is an inner node (else')
-    print('// a leaf, the byte being the decoded value); bit 1: the same of the "1" child.')
+    print("""// The help screens' prefix-code tree: 137 inner nodes (node 0 the root) and
+// 138 leaves, codes of 2 to 18 bits. Made by make_help_tree.py: the byte
+// values are the printable characters 20h to 7Eh, the carriage return, the
+// box-drawing characters B3h to DAh, the light shade B0h and the full block
+// DBh, weighted as help text (blank first, then letters by English frequency,
+// carriage returns, digits, punctuation, the frame characters); the lengths
+// come from a length-limited Huffman construction, the codes are canonical
+// (the blank is 00) and the inner nodes are numbered breadth first, the "1"
+// child before the "0" child.
+//
+// Indexed by node number. child_kinds bit 0: the "0" child is an inner node
+// and zero_child holds its number (else a leaf, zero_child holding the byte);
+// bit 1: the same of the "1" child and one_child.""")
     print(table('zero_child', zero))
     print(table('one_child', one))
     print(table('child_kinds', kinds))
