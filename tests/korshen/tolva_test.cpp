@@ -1,0 +1,127 @@
+// KORSHEN through the real `tolva` program: dumps of worksheets written by
+// other programs, exit codes, and a round trip through the writer.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Output {
+  int status;
+  std::string out;
+};
+
+Output tolva(const std::string& args) {
+  const std::string command = std::string(SUITE_BIN_DIR) + "/tolva " + args + " 2>&1";
+  FILE* p = popen(command.c_str(), "r");
+  Output r{-1, ""};
+  if (p == nullptr) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  const int status = pclose(p);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+// The dump's cell lines (the settings line left out).
+std::vector<std::string> cell_lines(const std::string& out) {
+  std::vector<std::string> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("{\"cell\"", 0) == 0) lines.push_back(line);
+  return lines;
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    char pattern[] = "/tmp/korshen_tolva_XXXXXX";
+    path_ = mkdtemp(pattern);
+  }
+  ~TempDir() { std::filesystem::remove_all(path_); }
+  // Copies a test file in under `name`.
+  std::string copy(const char* from, const char* name) const {
+    const std::string to = path_ + "/" + name;
+    std::filesystem::copy_file(std::string(SUITE_SOURCE_DIR) + "/tests/korshen/data/" + from, to);
+    return to;
+  }
+  std::string path(const char* name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+const std::vector<std::string> kSheetJs = {
+    R"({"cell":"A1","row":1,"col":1,"kind":128,"dec":15,"fmt":255,"number":"1"})",
+    R"({"cell":"B1","row":1,"col":2,"kind":128,"dec":15,"fmt":255,"number":"2"})",
+    R"({"cell":"C1","row":1,"col":3,"kind":128,"dec":15,"fmt":255,"number":"3"})",
+    R"({"cell":"A2","row":2,"col":1,"kind":129,"dec":15,"fmt":255,"value":1.0,"code":"a000"})",
+    R"({"cell":"B2","row":2,"col":2,"kind":129,"dec":15,"fmt":255,"value":0.0,"code":"a001"})",
+    R"({"cell":"D2","row":2,"col":4,"kind":0,"label":"sheetjs"})",
+    R"({"cell":"A3","row":3,"col":1,"kind":0,"label":"foo"})",
+    R"({"cell":"B3","row":3,"col":2,"kind":0,"label":"bar"})",
+    R"({"cell":"C3","row":3,"col":3,"kind":128,"dec":15,"fmt":255,"number":"41689"})",
+    R"({"cell":"D3","row":3,"col":4,"kind":128,"dec":15,"fmt":255,"number":"0.3"})",
+    R"({"cell":"A4","row":4,"col":1,"kind":0,"label":"baz"})",
+    R"({"cell":"C4","row":4,"col":3,"kind":0,"label":"qux"})",
+};
+
+// The cell lines without fields a later part may add (the readable formula).
+std::vector<std::string> without_formula_text(std::vector<std::string> lines) {
+  const std::regex formula(R"(,"formula":"(?:[^"\\]|\\.)*")");
+  for (std::string& l : lines) l = std::regex_replace(l, formula, "");
+  return lines;
+}
+
+TEST(Tolva, DumpsForeignWorksheets) {
+  TempDir dir;
+  for (const auto& [from, name] :
+       {std::pair{"write_L2.wk1", "L2.WK1"}, {"write_L1.wks", "L1.WKS"}}) {
+    const Output r = tolva("dump " + dir.copy(from, name));
+    EXPECT_EQ(r.status, 0) << from << r.out;
+    EXPECT_EQ(without_formula_text(cell_lines(r.out)), kSheetJs) << from;
+  }
+}
+
+TEST(Tolva, StringFormulaBecomesCannotConvert) {
+  TempDir dir;
+  const Output r = tolva("dump " + dir.copy("CRLFR9.WK1", "CRLF.WK1"));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(cell_lines(r.out),
+            (std::vector<std::string>{
+                R"({"cell":"A1","row":1,"col":1,"kind":0,"label":"Normal"})",
+                R"({"cell":"B1","row":1,"col":2,"kind":0,"label":"abcdef"})",
+                R"({"cell":"A2","row":2,"col":1,"kind":0,"label":"Formula"})",
+                R"({"cell":"B2","row":2,"col":2,"kind":0,"label":"CANNOT CONVERT"})",
+            }));
+}
+
+TEST(Tolva, RefusedFileExitsWithOne) {
+  TempDir dir;
+  for (const char* from : {"crlfw4_3.wks", "crlfw4_4.wks"}) {
+    const Output r = tolva("dump " + dir.copy(from, "WORKS.WKS"));
+    EXPECT_EQ(r.status, 1) << from;
+    EXPECT_TRUE(cell_lines(r.out).empty()) << from;
+    std::filesystem::remove(dir.path("WORKS.WKS"));
+  }
+}
+
+TEST(Tolva, ConvertsThroughTheWriterAndBack) {
+  TempDir dir;
+  const std::string in = dir.copy("write_L2.wk1", "IN.WK1");
+  EXPECT_EQ(tolva("convert " + in + " " + dir.path("OUT.WKS")).status, 0);
+  const Output back = tolva("dump " + dir.path("OUT.WKS"));
+  EXPECT_EQ(back.status, 0) << back.out;
+  EXPECT_EQ(without_formula_text(cell_lines(back.out)), kSheetJs);
+  EXPECT_EQ(tolva("convert " + in + " " + dir.path("OUT.CDF")).status, 0);
+}
+
+}  // namespace
