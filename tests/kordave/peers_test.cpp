@@ -1,9 +1,11 @@
 // Files no one here wrote, and other programs reading ours: the dBASE III
 // file of another spreadsheet's test suite, two later layouts that must be
 // refused, files written by shapelib's dbfcreate and dbfadd, and our files
-// read back by shapelib's dbfdump, Python's dbfread and gnumeric's
-// ssconvert. A peer that is not installed skips its test (Debian packages:
-// shapelib, python3-dbfread, gnumeric).
+// read back by shapelib's dbfdump, Python's dbfread, gnumeric's ssconvert
+// and LibreOffice, which also writes one. A peer that is not installed
+// skips its test (Debian packages: shapelib, python3-dbfread, gnumeric,
+// libreoffice-calc-nogui with libreoffice-base-drivers for its dBASE
+// filter).
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -200,6 +202,51 @@ TEST(Ssconvert, ReadsOurFiles) {
             "\"Ann Lee\",12.5,3,TRUE,1989/03/15\n"
             "Bob,-3.25,10,FALSE,2000/12/31\n"
             "\"Cy, \"\"the\"\" 3rd\",1000,-7,,2026/01/01\n");
+}
+
+// LibreOffice headless, with a profile of its own in `dir`.
+std::string soffice(const TempDir& dir, const std::string& args, bool* ok) {
+  return run("cd '" + dir.file("") + "' && HOME='" + dir.file("") +
+                 "' timeout 300 soffice --headless -env:UserInstallation=file://" +
+                 dir.file("profile") + " " + args + " 2>&1",
+             ok);
+}
+
+TEST(LibreOffice, FilesItWritesLoad) {
+  if (!have("command -v soffice")) GTEST_SKIP() << "LibreOffice is not installed";
+  TempDir dir;
+  write_file(dir.file("people.csv"),
+             "NAME,AMT,OK,WHEN\nAnn Lee,12.5,TRUE,1989-03-15\nBob,-3.25,FALSE,2000-12-31\n"
+             "Cy,7,TRUE,2026-01-01\n");
+  bool ok = false;
+  const std::string log = soffice(dir, "--convert-to dbf people.csv", &ok);
+  Bytes file = read_file(dir.file("people.dbf"));
+  if (file.empty()) GTEST_SKIP() << "LibreOffice has no dBASE filter: " << log;
+  // Header 32 * 4 + 33, records of 1 + 7 + 5 + 5 + 8: the second deleted.
+  ASSERT_GT(file.size(), 161u + 26u);
+  file[161 + 26] = '*';
+  EXPECT_EQ(
+      load_cells(file, &ok),
+      (std::vector<std::string>{"R1C1 L2 'NAME'", "R1C2 L2 'AMT'", "R1C3 L2 'OK'", "R1C4 L2 'WHEN'",
+                                "R2C1 L0 'Ann Lee'", "R2C2 N2/64 '12.50'", "R2C3 L0 'TRUE '",
+                                "R2C4 L0 '19890315'", "R4C1 L0 'Cy     '", "R4C2 N2/64 '7.00'",
+                                "R4C3 L0 'TRUE '", "R4C4 L0 '20260101'"}));
+  EXPECT_TRUE(ok);
+}
+
+TEST(LibreOffice, ReadsOurFiles) {
+  if (!have("command -v soffice")) GTEST_SKIP() << "LibreOffice is not installed";
+  TempDir dir;
+  write_file(dir.file("ours.dbf"), our_file());
+  bool ok = false;
+  const std::string log = soffice(dir, "--convert-to csv --outdir out ours.dbf", &ok);
+  const Bytes csv = read_file(dir.file("out/ours.csv"));
+  if (csv.empty()) GTEST_SKIP() << "LibreOffice has no dBASE filter: " << log;
+  EXPECT_EQ(csv,
+            "\"NAME,C,13\",\"AMOUNT,N,5,2\",\"QTY,N,4,0\",\"PAID,L\",\"WHEN,D\"\n"
+            "Ann Lee,12.5,3,TRUE,03/15/1989\n"
+            "Bob,-3.25,10,FALSE,12/31/2000\n"
+            "\"Cy, \"\"the\"\" 3rd\",1000,-7,FALSE,01/01/2026\n");
 }
 
 }  // namespace
