@@ -284,10 +284,46 @@ TEST_F(ImportTest, OtherNamesAreDeclined) {
   }
   // Any directory in front of a recognised name does not matter; no
   // directory at all neither.
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   ASSERT_EQ(chdir(dir_.c_str()), 0);
   std::string after;
   EXPECT_TRUE(s().load("QRX-F00.DAT", &after));
   EXPECT_EQ(after, "QRX-F00.TLV");
+  ASSERT_EQ(chdir(cwd), 0);
+}
+
+}  // namespace
+}  // namespace korbalt
+namespace korbalt {
+namespace {
+
+// The sheet's last row is 65535: 65532 records fit below the headings, one
+// more ends the import with failure, the rows before it kept.
+TEST_F(ImportTest, RowsUpToTheSheetsLast) {
+  std::vector<Entry> entries;
+  for (int i = 0; i < 65532; ++i) entries.push_back({'1', "K" + std::to_string(100000 + i), i});
+  const std::string name = write(4, fixture::make_files(4, entries));
+  ASSERT_TRUE(s().load(name));
+  EXPECT_EQ(s().cells().back().row, 65535);
+  s().new_sheet();
+  entries.push_back({'1', "K999999", 0});
+  const size_t stored = fixture::heading_cells(4).size() + 65532 * 10;
+  std::string after;
+  EXPECT_FALSE(s().load(write(4, fixture::make_files(4, entries)), &after));
+  EXPECT_EQ(after, "");
+  EXPECT_EQ(s().cell_count(), stored);
+}
+
+// More than 65535 key entries are all read: the count is not cut to 16 bits.
+TEST_F(ImportTest, MoreEntriesThanASixteenBitCount) {
+  std::vector<Entry> entries(70000, Entry{'0', "X", 0});
+  entries[1] = {'1', "A", 0};
+  entries[65536] = {'1', "B", 1};
+  entries[69999] = {'1', "C", 2};
+  const fixture::Files files = fixture::make_files(4, entries);
+  ASSERT_TRUE(s().load(write(4, files)));
+  expect_cells(joined(fixture::heading_cells(4), files.cells));
 }
 
 }  // namespace
