@@ -1,6 +1,8 @@
 #include "fixture_files.h"
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "korbalt/layouts.h"
 
@@ -219,6 +221,17 @@ std::vector<ExpectedCell> heading_cells(int index) {
     cells.push_back(h);
   }
   return cells;
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void spit(const std::string& path, const std::string& data) {
+  std::ofstream(path, std::ios::binary) << data;
 }
 
 std::vector<Entry> standard_entries() {

@@ -40,6 +40,10 @@ Files make_files(int layout, const std::vector<Entry>& entries);
 // Rows 1 and 3: the title and the headings.
 std::vector<ExpectedCell> heading_cells(int layout);
 
+// A whole file's bytes (empty when it cannot be read), and a file written.
+std::string slurp(const std::string& path);
+void spit(const std::string& path, const std::string& data);
+
 // The three entries most tests use: two live ones around a deleted one,
 // then a third live one and one of another status, keys in sorted order.
 std::vector<Entry> standard_entries();

@@ -22,19 +22,11 @@
 namespace korbalt {
 namespace {
 
+using fixture::slurp;
+using fixture::spit;
+
 using fixture::Entry;
 using fixture::ExpectedCell;
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void spit(const std::string& path, const std::string& data) {
-  std::ofstream(path, std::ios::binary) << data;
-}
 
 std::string with_extension(const char* name, const char* three) {
   std::string s(name);

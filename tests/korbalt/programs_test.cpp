@@ -15,18 +15,10 @@
 namespace korbalt {
 namespace {
 
+using fixture::slurp;
+using fixture::spit;
+
 const std::string kBin = SUITE_BIN_DIR;
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void spit(const std::string& path, const std::string& data) {
-  std::ofstream(path, std::ios::binary) << data;
-}
 
 struct Outcome {
   int rc;
