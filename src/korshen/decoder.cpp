@@ -100,22 +100,14 @@ DecodeStatus Decoder::real_operand() {
 DecodeStatus Decoder::integer_operand() {
   uint16_t w;
   if (!read_word(&w)) return DecodeStatus::kNotConvertible;
-  const int16_t value = static_cast<int16_t>(w);
-  uint8_t type = kTypeNumber;
-  int32_t magnitude = value;
-  if (value < 0) {
-    type |= kTypeNegate;
-    magnitude = -magnitude;
-  }
-  char digits[6];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (!room_for(static_cast<size_t>(1 + n))) return DecodeStatus::kOutOfRoom;
-  put(type);
-  while (n > 0) put(static_cast<uint8_t>(digits[--n]));
+  // The magnitude's digits: the text of the integer without its sign.
+  char text[addin::kIntTextSize];
+  const size_t n = static_cast<size_t>(addin::IntToText(static_cast<int16_t>(w), text) - text) - 1;
+  const bool negative = text[0] == '-';
+  const size_t digits = negative ? n - 1 : n;
+  if (!room_for(1 + digits)) return DecodeStatus::kOutOfRoom;
+  put(negative ? static_cast<uint8_t>(kTypeNumber | kTypeNegate) : kTypeNumber);
+  for (size_t i = negative ? 1 : 0; i < n; ++i) put(static_cast<uint8_t>(text[i]));
   return push(kAtom);
 }
 

@@ -95,12 +95,18 @@ class Generator {
   }
 
  private:
-  // Absolute references only: they come back as the same words.
+  // References, each word absolute or relative to the formula's cell (column
+  // 3, row 7), staying inside the sheet so that they come back as the same
+  // words.
   void leaf(Bytes& out) {
     if (rng_() % 4 == 0) return range(out);
     out.push_back(0x01);
-    put_word(out, static_cast<uint16_t>(rng_() % 254));
-    put_word(out, static_cast<uint16_t>(rng_() % 8192));
+    put_word(out, reference_word(static_cast<int>(rng_() % 254), 3));
+    put_word(out, reference_word(static_cast<int>(rng_() % 8192), 7));
+  }
+  uint16_t reference_word(int position, int own) {
+    if (rng_() % 2) return static_cast<uint16_t>(position);
+    return static_cast<uint16_t>(0x8000 | ((position - own) & 0x3FFF));
   }
   void range(Bytes& out) {
     const uint16_t c1 = static_cast<uint16_t>(rng_() % 200),
