@@ -60,6 +60,10 @@ TEST(RealToText, EdgeCases) {
       {DoubleBits(99999999999999.5), "99999999999999"},  // the divisions truncate
       {0x7FEFFFFFFFFFFFFFull, "1.7976931348623E+308"},
       {0x0010000000000000ull, "2.2250738585072E-308"},
+      // Exponent fields 0 and 2047 are read as those of normal numbers.
+      {0x7FF0000000000000ull, "1.7976931348623E+308"},
+      {0x7FF8000000000000ull, "2.6965397022935E+308"},
+      {0x0000000000000001ull, "1.1125369292536E-308"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(real_text(c.bits), c.text) << std::hex << c.bits;
