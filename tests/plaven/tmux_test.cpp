@@ -1,0 +1,174 @@
+// PLAVEN in a real terminal: tmux runs it in an 80 x 25 pane on the shipped
+// example, keys are sent as a terminal sends them, the pane is read back,
+// and the saved file and the terminal's state afterwards are checked.
+// Skipped when tmux is not installed.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "harness.h"
+
+namespace {
+
+using namespace plaven_test;
+
+std::string run(const std::string& command) {
+  std::string out;
+  FILE* p = ::popen(command.c_str(), "r");
+  if (p == nullptr) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  ::pclose(p);
+  return out;
+}
+
+bool have_tmux() {
+  return std::system("tmux -V >/dev/null 2>&1") == 0;
+}
+
+// `s` quoted for the shell.
+std::string sq(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) {
+    if (c == '\'') {
+      out += "'\\''";
+    } else {
+      out += c;
+    }
+  }
+  return out + "'";
+}
+
+class Pane {
+ public:
+  explicit Pane(const std::string& dir) : socket_(dir + "/tmux.sock") {}
+  ~Pane() { run(tmux() + " kill-server >/dev/null 2>&1"); }
+
+  std::string tmux() const { return "env -u TMUX tmux -S " + sq(socket_) + " -f /dev/null"; }
+
+  void start(const std::string& dir, const std::string& shell_command, int columns = 80,
+             int rows = 25) {
+    run(tmux() + " new-session -d -s t -x " + std::to_string(columns) + " -y " +
+        std::to_string(rows) + " -c " + sq(dir) + " " + sq(shell_command));
+    run(tmux() + " set-option -t t remain-on-exit on");
+  }
+  std::string capture() const { return run(tmux() + " capture-pane -p -t t"); }
+  std::string format(const std::string& f) const {
+    std::string s = run(tmux() + " display-message -p -t t " + sq(f));
+    while (!s.empty() && s.back() == '\n') s.pop_back();
+    return s;
+  }
+  void keys(const std::string& names) const { run(tmux() + " send-keys -t t " + names); }
+  // Waits until the pane shows `text` (up to a generous limit); returns
+  // whether it did.
+  bool wait_for_text(const std::string& text) const {
+    for (int i = 0; i < 200; ++i) {
+      if (capture().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  bool wait_for_file(const std::string& path) const {
+    for (int i = 0; i < 200; ++i) {
+      if (file_exists(path) && !read_file(path).empty()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+ private:
+  std::string socket_;
+};
+
+std::string text_of(const std::string& path) {
+  std::vector<uint8_t> b = read_file(path);
+  std::string s(b.begin(), b.end());
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+  return s;
+}
+
+const std::string kPlaven = std::string(SUITE_BIN_DIR) + "/plaven";
+
+TEST(Terminal, BrowseAndSaveInTmux) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  Session s;
+  std::vector<uint8_t> original = read_file(source_path("tests/plaven/data/keys.mac"));
+  write_file(s.path("keys.mac"), original);
+  Pane pane(s.dir());
+  pane.start(s.dir(), "stty -g > before; printf 'shell text\\n'; " + kPlaven +
+                          " keys; echo $? > rc; stty -g > after; sleep 60");
+  ASSERT_TRUE(pane.wait_for_text("Now editing: <Alt Z> = Go home")) << pane.capture();
+  EXPECT_EQ(pane.format("#{alternate_on}"), "1");
+  pane.keys("Right Right Left PgDn Down");
+  ASSERT_TRUE(pane.wait_for_text("<Alt A> = Sum a column")) << pane.capture();
+  ASSERT_TRUE(pane.wait_for_text("@sum(a1..a9)<CR>")) << pane.capture();
+  // The whole screen: frame, field, file name, text, nothing else.
+  std::string screen = pane.capture();
+  EXPECT_NE(screen.find("╔══════════════════════════╤"), std::string::npos);
+  EXPECT_NE(screen.find(
+                "║ DEL   │INS,I │Arrows│ F7 │PgUp, PgDn │ F2   │ F3  │ F4 │ F5 │ F6  │ F9 │ F10 ║"),
+            std::string::npos);
+  EXPECT_NE(screen.find("                                              KEYS.MAC"),
+            std::string::npos);
+  // Down went to the end of the body: the cursor after "<CR>".
+  EXPECT_EQ(pane.format("#{cursor_y},#{cursor_x}"), "11,16");
+  pane.keys("PgDn Escape");
+  ASSERT_TRUE(pane.wait_for_text("Exit?    Y to save file & exit,")) << pane.capture();
+  pane.keys("y");
+  ASSERT_TRUE(pane.wait_for_file(s.path("after"))) << pane.capture();
+  EXPECT_EQ(text_of(s.path("rc")), "0");
+  EXPECT_EQ(text_of(s.path("before")), text_of(s.path("after")));
+  EXPECT_EQ(pane.format("#{alternate_on}"), "0");
+  EXPECT_TRUE(pane.wait_for_text("shell text")) << pane.capture();
+  EXPECT_EQ(read_file(s.path("keys.mac")), original);
+  EXPECT_EQ(read_file(s.path("keys.bak")), original);
+}
+
+TEST(Terminal, GivenBackOnSigterm) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  Session s;
+  std::vector<uint8_t> original = read_file(source_path("tests/plaven/data/keys.mac"));
+  write_file(s.path("keys.mac"), original);
+  Pane pane(s.dir());
+  pane.start(s.dir(),
+             "stty -g > before; sh -c 'echo $$ > pid; exec " + kPlaven + " keys'; stty -g > after");
+  ASSERT_TRUE(pane.wait_for_text("Now editing:")) << pane.capture();
+  pid_t pid = std::atoi(text_of(s.path("pid")).c_str());
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  ASSERT_TRUE(pane.wait_for_file(s.path("after"))) << pane.capture();
+  EXPECT_EQ(text_of(s.path("before")), text_of(s.path("after")));
+  EXPECT_EQ(pane.format("#{alternate_on}"), "0");
+  EXPECT_EQ(read_file(s.path("keys.mac")), original);
+}
+
+TEST(Terminal, RefusesWhenNotATerminalOrTooSmall) {
+  Session s;
+  write_file(s.path("keys.mac"), read_file(source_path("tests/plaven/data/keys.mac")));
+  std::string out =
+      run("cd " + sq(s.dir()) + " && " + kPlaven + " keys </dev/null 2>&1; echo rc=$?");
+  EXPECT_EQ(out, "plaven: standard input and output must be a terminal\nrc=1\n");
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  Pane pane(s.dir());
+  pane.start(s.dir(), kPlaven + " keys 2> err; echo $? > rc", 70, 20);
+  ASSERT_TRUE(pane.wait_for_file(s.path("rc")));
+  EXPECT_EQ(text_of(s.path("rc")), "1");
+  EXPECT_EQ(text_of(s.path("err")),
+            "plaven: the terminal is 70 x 20; the editor needs at least 80 x 25");
+  EXPECT_FALSE(file_exists(s.path("keys.bak")));
+}
+
+TEST(Terminal, HelpAndMissingName) {
+  EXPECT_EQ(run(kPlaven + " --help | head -1"), "Usage: plaven [/B] FILE\n");
+  EXPECT_EQ(run(kPlaven + " </dev/null; echo rc=$?"),
+            "PLAVEN needs the name of a macro file in the command line\nrc=0\n");
+}
+
+}  // namespace
