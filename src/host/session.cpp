@@ -405,15 +405,20 @@ bool Session::command(std::string_view raw) {
     return true;
   }
   if (word == "IMPORT") {
-    std::FILE* f = std::fopen(rest_s.c_str(), "rb");
-    if (!f) {
+    pc::dos::Result f = pc::dos::open(rest_s.c_str(), pc::dos::kOpenRead);
+    if (!f.ok()) {
       print("import: cannot open " + rest_s + "\n");
       return false;
     }
+    uint16_t handle = static_cast<uint16_t>(f.value);
     std::string text;
     char buf[4096];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
-    std::fclose(f);
+    for (;;) {
+      pc::dos::Result r = pc::dos::read(handle, buf, sizeof buf);
+      if (!r.ok() || r.value == 0) break;
+      text.append(buf, r.value);
+    }
+    pc::dos::close(handle);
     std::string error;
     if (!import(text, &error)) {
       print("import: " + error + "\n");

@@ -16,6 +16,7 @@
 #include "host/session.h"
 #include "pc/dos.h"
 #include "pc/dos_memory.h"
+#include "pc/dos_replace.h"
 #include "pc/far_call.h"
 
 namespace host {
@@ -445,25 +446,11 @@ bool finish_saves(Sheet& s, bool success) {
       pc::dos::remove(p.temp.c_str());
       continue;
     }
-    // Keep the old file under a second temporary name until the new one
-    // stands in its place.
-    std::string old = p.temp.substr(0, p.temp.size() - 3) + "OLD";
-    bool had_old = pc::dos::get_attributes(p.target.c_str()).ok();
-    if (had_old) {
-      pc::dos::remove(old.c_str());
-      if (!pc::dos::rename(p.target.c_str(), old.c_str()).ok()) {
-        pc::dos::remove(p.temp.c_str());
-        ok = false;
-        continue;
-      }
-    }
-    if (!pc::dos::rename(p.temp.c_str(), p.target.c_str()).ok()) {
-      if (had_old) pc::dos::rename(old.c_str(), p.target.c_str());
+    // The new file takes the old one's place in one step.
+    if (!pc::dos::replace_file(p.temp.c_str(), p.target.c_str()).ok()) {
       pc::dos::remove(p.temp.c_str());
       ok = false;
-      continue;
     }
-    if (had_old) pc::dos::remove(old.c_str());
   }
   s.saves.clear();
   return ok;

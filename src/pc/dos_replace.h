@@ -1,0 +1,14 @@
+// Replacing a file by another in one step, for programs that write a new
+// version beside the old one and keep the old until the new one is complete.
+#pragma once
+
+#include "pc/dos.h"
+
+namespace pc::dos {
+
+// Puts the file `from` in the place of `to`: an existing `to` (matched as
+// `host_path` matches names, so it keeps its name) is replaced at once, never
+// left missing; a new `to` is created as `create` names it. value: 0.
+Result replace_file(const char* from, const char* to);
+
+}  // namespace pc::dos

@@ -1,0 +1,290 @@
+// The spreadsheet stand-in's services as an add-in calls them during a
+// request: the checks of StoreCell, the cell walk, MakeRoom in the stack
+// segment, SortRange, the value formats, and BeginLoad's reset.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "addin/buffered_io.h"
+#include "addin/cell_record.h"
+#include "addin/host_services.h"
+#include "addin/sheet_settings.h"
+#include "addin/support.h"
+#include "host/session.h"
+#include "pc/dos.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// The body of the test add-in's load routine, set by each test.
+std::function<bool(addin::Context&)> g_body;
+bool run_body(addin::Context& ctx) {
+  return g_body(ctx);
+}
+
+const char* const kNames[] = {".SVC"};
+const addin::Program kProbe = {
+    .name = "KORPROBE",
+    .signature = "TSR KORPROBE - RNWB, Inc",
+    .maker_lines = nullptr,
+    .maker_line_count = 0,
+    .names = kNames,
+    .name_count = 1,
+    .name_size = 4,
+    .service_slots = 19,
+    .key_file = false,
+    .options = nullptr,
+    .option_count = 0,
+    .default_option = 0,
+    .own_size = 0x600,
+    .load = run_body,
+    .save = run_body,
+};
+
+class StandinTest : public ::testing::Test {
+ protected:
+  StandinTest() : s_({&kProbe}) {
+    s_.start_host();
+    s_.run(kProbe, "");
+    s_.take_output();
+    testing_support::write_file(dir_.file("X.SVC"), "");
+  }
+  ~StandinTest() override {
+    g_body = nullptr;
+    pc::dos::reset();
+  }
+  // Runs `body` inside a save request (the sheet is kept).
+  bool during_request(std::function<bool(addin::Context&)> body) {
+    g_body = std::move(body);
+    return s_.save(dir_.file("X.SVC"));
+  }
+  testing_support::TempDir dir_;
+  host::Session s_;
+};
+
+Bytes record(uint16_t length, uint16_t row, uint8_t column, uint8_t kind, Bytes body,
+             int trailing = -1) {
+  Bytes r;
+  r.reserve(body.size() + 8);
+  for (uint8_t b : {static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
+                    static_cast<uint8_t>(row), static_cast<uint8_t>(row >> 8), column, kind}) {
+    r.push_back(b);
+  }
+  for (uint8_t b : body) r.push_back(b);
+  uint16_t t = trailing < 0 ? length : static_cast<uint16_t>(trailing);
+  r.push_back(static_cast<uint8_t>(t));
+  r.push_back(static_cast<uint8_t>(t >> 8));
+  return r;
+}
+
+TEST_F(StandinTest, StoreCellChecksEveryRecord) {
+  const Bytes eight(8, 0);
+  Bytes formula = {2, 0};
+  formula.insert(formula.end(), eight.begin(), eight.end());
+  formula.insert(formula.end(), {0x84, 0x00, 0x00, 0x01, 0x00, 0x00});
+  Bytes binary = {2, 0};
+  binary.insert(binary.end(), eight.begin(), eight.end());
+  const struct {
+    const char* what;
+    Bytes rec;
+    bool stored;
+  } cases[] = {
+      {"label", record(10, 1, 1, 0, {'a', 0}), true},
+      {"empty label", record(9, 1, 2, 7, {0}), true},
+      {"number text", record(12, 1, 3, 0x80, {15, 0xFF, '1', 0}), true},
+      {"formula with zero bytes in its code", record(24, 1, 4, 0x81, formula), true},
+      {"binary number", record(18, 1, 5, 0xC0, binary), true},
+      {"row 65535, column 254", record(10, 65535, 254, 1, {'z', 0}), true},
+      {"trailing word differs", record(10, 2, 1, 0, {'a', 0}, 11), false},
+      {"length past the body", record(11, 2, 1, 0, {'a', 0, 0}, 10), false},
+      {"label without its NUL", record(10, 2, 1, 0, {'a', 'b'}), false},
+      {"NUL inside the label", record(11, 2, 1, 0, {'a', 0, 0}), false},
+      {"unknown kind", record(10, 2, 1, 5, {'a', 0}), false},
+      {"value kind 0x82", record(12, 2, 1, 0x82, {15, 0xFF, '1', 0}), false},
+      {"row 0", record(10, 0, 1, 0, {'a', 0}), false},
+      {"column 0", record(10, 2, 0, 0, {'a', 0}), false},
+      {"column 255", record(10, 2, 255, 0, {'a', 0}), false},
+      {"binary of the wrong length", record(19, 2, 1, 0xC0, Bytes(11, 0)), false},
+      {"number too short", record(10, 2, 1, 0x80, {15, 0}), false},
+      {"formula too short", record(12, 2, 1, 0x81, {15, 0xFF, '1', 0}), false},
+      {"length below a head", record(4, 2, 1, 0, {}), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    size_t before = s_.cell_count();
+    EXPECT_EQ(s_.put_record(c.rec), c.stored);
+    EXPECT_EQ(s_.cell_count(), before + (c.stored ? 1 : 0));
+  }
+  // A stored cell replaces the one at its place.
+  EXPECT_TRUE(s_.put_record(record(10, 1, 1, 2, {'b', 0})));
+  EXPECT_EQ(s_.cells().front().text(), "b");
+  EXPECT_EQ(s_.cells().front().kind, 2);
+}
+
+TEST_F(StandinTest, WalkGoesByRowThenColumnAndEndsWithALengthZeroRecord) {
+  EXPECT_TRUE(during_request([](addin::Context& ctx) {
+    addin::FirstCell(ctx);
+    pc::FarPtr r;
+    bool more = addin::NextCell(ctx, &r);
+    return !more && addin::CellView{r}.length() == 0;
+  }));
+  s_.put_label(3, 1, 7, "c");
+  s_.put_label(1, 200, 7, "b");
+  s_.put_label(1, 2, 7, "a");
+  s_.put_label(2, 254, 7, "d");
+  std::string seen;
+  EXPECT_TRUE(during_request([&](addin::Context& ctx) {
+    for (int pass = 0; pass < 2; ++pass) {
+      addin::FirstCell(ctx);
+      pc::FarPtr r;
+      while (addin::NextCell(ctx, &r)) {
+        seen += reinterpret_cast<const char*>(pc::mem::ptr(addin::CellView{r}.text()));
+      }
+      if (addin::CellView{r}.length() != 0) return false;
+    }
+    return true;
+  }));
+  EXPECT_EQ(seen, "abdcabdc");
+}
+
+TEST_F(StandinTest, LimitRefusesNewCellsOnly) {
+  s_.set_limit(2);
+  EXPECT_TRUE(s_.put_label(1, 1, 7, "a"));
+  EXPECT_TRUE(s_.put_label(1, 2, 7, "b"));
+  EXPECT_FALSE(s_.put_label(1, 3, 7, "c"));
+  EXPECT_TRUE(s_.put_label(1, 1, 7, "again"));
+  EXPECT_EQ(s_.cell_count(), 2u);
+}
+
+TEST_F(StandinTest, MakeRoomOpensBytesAndMovesTheListsBehind) {
+  EXPECT_TRUE(during_request([](addin::Context& ctx) {
+    pc::FarPtr set = ctx.settings;
+    uint16_t names = addin::settings_word(set, 0x12);
+    uint16_t header = addin::settings_word(set, 0x14);
+    uint16_t footer = addin::settings_word(set, 0x16);
+    // The empty lists: a size word 0 and the ending empty name, then two
+    // empty texts.
+    if (pc::mem::get16(pc::far_ptr(set.segment, names)) != 0) return false;
+    if (header != names + 3 || footer != header + 1) return false;
+    // Text in front of the header: the header stays, the footer moves.
+    if (!addin::MakeRoom(ctx, header, 5)) return false;
+    pc::mem::copy_in(pc::far_ptr(set.segment, header), "Title", 5);
+    if (addin::settings_word(set, 0x14) != header || addin::settings_word(set, 0x16) != footer + 5)
+      return false;
+    // Room for a range-name entry moves both texts.
+    if (!addin::MakeRoom(ctx, static_cast<uint16_t>(names + 2), 8)) return false;
+    if (addin::settings_word(set, 0x12) != names || addin::settings_word(set, 0x14) != header + 8 ||
+        addin::settings_word(set, 0x16) != footer + 13)
+      return false;
+    std::string h(reinterpret_cast<const char*>(
+        pc::mem::ptr(pc::far_ptr(set.segment, addin::settings_word(set, 0x14)))));
+    if (h != "Title") return false;
+    // Places outside the lists, a count of 0 and a segment overflow fail.
+    if (addin::MakeRoom(ctx, 0x0010, 4) || addin::MakeRoom(ctx, header, 0)) return false;
+    if (addin::MakeRoom(ctx, header, 0xF000)) return false;
+    return true;
+  }));
+  EXPECT_NE(s_.dump().find("\"header\":\"Title\""), std::string::npos);
+}
+
+TEST_F(StandinTest, SortRangeSortsRowsByTheKeyColumn) {
+  // Rows 2..7, columns 1..2 sorted by column 2; column 3 stays where it is.
+  const struct {
+    const char* key;  // "n:" a number, "l:" a label, "" no key cell
+    const char* tag;
+  } rows[] = {{"l:beta", "r2"},  {"n:10", "r3"}, {"", "r4"},
+              {"l:Alpha", "r5"}, {"n:-1", "r6"}, {"l:ALPHA", "r7"}};
+  s_.put_label(1, 2, 7, "header");
+  for (int i = 0; i < 6; ++i) {
+    uint16_t row = static_cast<uint16_t>(2 + i);
+    s_.put_label(row, 1, 7, rows[i].tag);
+    std::string key = rows[i].key;
+    if (key.rfind("n:", 0) == 0) s_.put_number(row, 2, key.substr(2));
+    if (key.rfind("l:", 0) == 0) s_.put_label(row, 2, 7, key.substr(2));
+    s_.put_label(row, 3, 7, std::string("stay") + rows[i].tag);
+  }
+  s_.put_binary(8, 2, -5);  // outside the range
+  EXPECT_TRUE(during_request([](addin::Context& ctx) {
+    addin::put_range_block(ctx.own(), 2, 1, 7, 2, 2, 2);
+    addin::SortRange(ctx, ctx.own());
+    return true;
+  }));
+  std::string order;
+  for (const host::Cell& c : s_.cells()) {
+    if (c.column != 1 && c.column != 3) continue;
+    order += c.text() + " ";
+  }
+  EXPECT_EQ(order, "r6 stayr2 r3 stayr3 r5 stayr4 r7 stayr5 r2 stayr6 r4 stayr7 ");
+  EXPECT_EQ(s_.cells().back().row, 8);
+}
+
+TEST_F(StandinTest, ValuesFormattedGenerallyAndFixed) {
+  std::vector<std::string> texts;
+  EXPECT_TRUE(during_request([&](addin::Context& ctx) {
+    const struct {
+      double value;
+      uint16_t width;
+      uint8_t decimals_plus_one;
+    } cases[] = {{1.5, 5, 3}, {-2.0, 3, 0}, {123456.0, 3, 0}, {0.126, 1, 3}, {2.0 / 3, 8, 0}};
+    for (const auto& c : cases) {
+      pc::mem::copy_in(ctx.own(0x100), &c.value, 8);
+      addin::LoadValue(ctx, ctx.own(0x100));
+      addin::FormatValue(ctx, ctx.own(), 0);
+      texts.push_back(reinterpret_cast<const char*>(pc::mem::ptr(ctx.own())));
+      addin::FormatFixed(ctx, ctx.own(), 0, c.width, c.decimals_plus_one);
+      texts.push_back(reinterpret_cast<const char*>(pc::mem::ptr(ctx.own())));
+    }
+    return true;
+  }));
+  EXPECT_EQ(texts, (std::vector<std::string>{"1.5", "1.50", "-2", "-2", "123456", "***", "0.126",
+                                             "0.13", "0.66666666666667", "1"}));
+}
+
+TEST_F(StandinTest, BeginLoadEmptiesTheSheetAndResetsTheSettings) {
+  s_.put_label(1, 1, 7, "old");
+  addin::set_settings_byte(s_.settings(), addin::kSetDefaultWidth, 20);
+  addin::set_settings_byte(s_.settings(), addin::kSetLoadDone, 1);
+  g_body = [](addin::Context& ctx) {
+    return addin::settings_byte(ctx.settings, addin::kSetDefaultWidth) == 9 &&
+           addin::settings_byte(ctx.settings, addin::kSetDefaultDecimals) == 2 &&
+           addin::settings_byte(ctx.settings, addin::kSetDefaultFormat) == 0xFF &&
+           addin::settings_byte(ctx.settings, addin::column_width_offset(1)) == 0xFF &&
+           addin::settings_byte(ctx.settings, addin::column_width_offset(254)) == 0xFF &&
+           addin::settings_byte(ctx.settings, addin::kSetLoadDone) == 0;
+  };
+  EXPECT_TRUE(s_.load(dir_.file("X.SVC")));
+  EXPECT_EQ(s_.cell_count(), 0u);
+}
+
+TEST_F(StandinTest, SaveLeftOpenOrFailedLeavesNoTemporaryFile) {
+  testing_support::write_file(dir_.file("KEEP.SVC"), "old");
+  g_body = [](addin::Context& ctx) {
+    addin::Writer out;
+    out.start(ctx, ctx.handle);
+    out.write_byte('n');
+    out.flush();
+    return false;
+  };
+  EXPECT_FALSE(s_.save(dir_.file("KEEP.SVC")));
+  EXPECT_EQ(testing_support::read_file(dir_.file("KEEP.SVC")), "old");
+  g_body = [](addin::Context& ctx) {
+    addin::Writer out;
+    out.start(ctx, ctx.handle);
+    out.write_byte('n');
+    out.flush();
+    return true;
+  };
+  EXPECT_TRUE(s_.save(dir_.file("KEEP.SVC")));
+  EXPECT_EQ(testing_support::read_file(dir_.file("KEEP.SVC")), "n");
+  for (const auto& e : std::filesystem::directory_iterator(dir_.path())) {
+    std::string n = e.path().filename().string();
+    EXPECT_TRUE(n == "KEEP.SVC" || n == "X.SVC") << n;
+  }
+}
+
+}  // namespace
