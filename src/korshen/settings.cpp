@@ -42,6 +42,9 @@ constexpr uint16_t kPrintMargins = 51;
 constexpr uint16_t kPrintHeader = 101;
 constexpr uint16_t kPrintFooter = 343;
 
+// The worksheet's general format (special format 1, unprotected).
+constexpr uint8_t kGeneralFormat = 0x71;
+
 // Longest row a range or title may name in a saved file.
 constexpr uint16_t kHighestSavedRow = 8191;
 // The text buffer of a translated header or footer: the text and its NUL.
@@ -492,7 +495,14 @@ void save_window(ByteSink& out, const Sheet& sheet, uint8_t kind) {
   write_header(out, kWindow, size);
   out.write_word(static_cast<uint16_t>(sheet.byte(kCursorColumn) - 1));
   out.write_word(static_cast<uint16_t>(sheet.word(kCursorRow) - 1));
-  out.write_byte(sheet_format_byte(sheet.byte(kDefaultDecimals), sheet.byte(kDefaultFormat)));
+  // The sheet's own default format has no default to fall back on: the code
+  // 0xFF (numbers in their general form) is written as the worksheet's
+  // general format, which loads back as no change. Mapped as a cell, 0xFF with
+  // decimals other than 15 would become a date format for the whole sheet.
+  const uint8_t default_code = sheet.byte(kDefaultFormat);
+  out.write_byte(default_code == 0xFF
+                     ? kGeneralFormat
+                     : sheet_format_byte(sheet.byte(kDefaultDecimals), default_code));
   out.write_byte(0);
   out.write_word(sheet.byte(kDefaultWidth));
   out.write_word(8);

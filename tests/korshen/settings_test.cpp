@@ -455,6 +455,19 @@ TEST(SettingsSave, Window) {
   VectorSink both;
   save_window(both, s, kKindWk1);
   EXPECT_EQ(both.bytes, record(0x0007, window_body(3, 9, 0xA2, 9, 2, 6, 1, 2, 1, 4, true)));
+  // The default code 0xFF is the general format, whatever the decimals, and
+  // loads back as no change.
+  s.set_byte(f::kDefaultFormat, 0xFF);
+  VectorSink general;
+  save_window(general, s, kKindWk1);
+  EXPECT_EQ(general.bytes[4 + 4], 0x71);
+  FakeSegment back;
+  back.sheet().set_byte(f::kDefaultDecimals, 2);
+  back.sheet().set_byte(f::kDefaultFormat, 0xFF);
+  EXPECT_TRUE(load(back, 0x0007, Bytes(general.bytes.begin() + 4, general.bytes.end())));
+  EXPECT_EQ(back.sheet().byte(f::kDefaultDecimals), 2);
+  EXPECT_EQ(back.sheet().byte(f::kDefaultFormat), 0xFF);
+  s.set_byte(f::kDefaultFormat, 0x54);
   // Titles starting past row 8192 are left out altogether.
   s.set_word(f::kTitleRow, 8193);
   VectorSink far;
