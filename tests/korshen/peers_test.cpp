@@ -1,0 +1,170 @@
+// A second opinion on formula references: libwps's wks2raw (Debian's
+// libwps-tools) decodes the same generated worksheet, and the cell
+// references of every formula must come out the same, relative ones with
+// negative offsets included. Skipped when wks2raw is not installed.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/session.h"
+#include "korshen/formula_text.h"
+#include "korshen/program.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void put_word(Bytes& b, uint16_t w) {
+  b.push_back(static_cast<uint8_t>(w));
+  b.push_back(static_cast<uint8_t>(w >> 8));
+}
+
+void record(Bytes& file, uint16_t type, const Bytes& body) {
+  put_word(file, type);
+  put_word(file, static_cast<uint16_t>(body.size()));
+  file.insert(file.end(), body.begin(), body.end());
+}
+
+// One reference word: absolute, or relative to the formula's own position.
+uint16_t word_for(int position, int own, bool absolute) {
+  return absolute ? static_cast<uint16_t>(position)
+                  : static_cast<uint16_t>(0x8000 | ((position - own) & 0x3FFF));
+}
+
+std::string column_name(int c) {  // from 0
+  std::string s;
+  if (c >= 26) s += static_cast<char>('A' + c / 26 - 1);
+  s += static_cast<char>('A' + c % 26);
+  return s;
+}
+
+std::string ref_text(int col, bool col_abs, int row, bool row_abs) {
+  return (col_abs ? "$" : "") + column_name(col) + (row_abs ? "$" : "") + std::to_string(row + 1);
+}
+
+// Formulas (A + B) * SUM(C..D) over references near the formula's cell.
+Bytes generated_sheet() {
+  std::mt19937 rng(3);
+  Bytes file;
+  record(file, 0x0000, {0x06, 0x04});
+  for (int n = 0; n < 300; ++n) {
+    const int col = 10 + n % 20, row = 100 + n;
+    Bytes code;
+    auto ref = [&](uint8_t op) {
+      const int c = col + static_cast<int>(rng() % 19) - 9,
+                r = row + static_cast<int>(rng() % 19) - 9;
+      code.push_back(op);
+      put_word(code, word_for(c, col, rng() % 3 == 0));
+      put_word(code, word_for(r, row, rng() % 3 == 0));
+      return std::pair{c, r};
+    };
+    ref(0x01);
+    ref(0x01);
+    code.push_back(0x09);
+    code.push_back(0x02);
+    const int c1 = col - static_cast<int>(rng() % 9), r1 = row - static_cast<int>(rng() % 9);
+    const int c2 = c1 + static_cast<int>(rng() % 5), r2 = r1 + static_cast<int>(rng() % 5);
+    put_word(code, word_for(c1, col, rng() % 2 == 0));
+    put_word(code, word_for(r1, row, rng() % 2 == 0));
+    put_word(code, word_for(c2, col, rng() % 2 == 0));
+    put_word(code, word_for(r2, row, rng() % 2 == 0));
+    code.insert(code.end(), {0x50, 0x01, 0x0B, 0x03});
+    Bytes body{0xFF};
+    put_word(body, static_cast<uint16_t>(col));
+    put_word(body, static_cast<uint16_t>(row));
+    for (int i = 0; i < 8; ++i) body.push_back(0);
+    put_word(body, static_cast<uint16_t>(code.size()));
+    body.insert(body.end(), code.begin(), code.end());
+    record(file, 0x0010, body);
+  }
+  put_word(file, 0x0001);
+  put_word(file, 0);
+  return file;
+}
+
+std::string run(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) return out;
+  char buf[65536];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+// The references of each formula cell as wks2raw lists them, by "col,row".
+std::map<std::string, std::vector<std::string>> peer_references(const std::string& raw) {
+  std::map<std::string, std::vector<std::string>> out;
+  const std::regex cell_head(R"(openSheetCell\(.*?librevenge:column: (\d+), librevenge:formula:)");
+  const std::regex cell_row(R"(librevenge:row: (\d+), librevenge:value)");
+  const std::regex token(
+      R"(\(librevenge:column: (\d+), librevenge:column-absolute: (\w+), librevenge:row: (\d+), librevenge:row-absolute: (\w+), librevenge:type: librevenge-cell\))"
+      R"(|\(librevenge:end-column: (\d+), librevenge:end-column-absolute: (\w+), librevenge:end-row: (\d+), librevenge:end-row-absolute: (\w+), librevenge:start-column: (\d+), librevenge:start-column-absolute: (\w+), librevenge:start-row: (\d+), librevenge:start-row-absolute: (\w+), librevenge:type: librevenge-cells\))");
+  std::istringstream in(raw);
+  for (std::string line; std::getline(in, line);) {
+    std::smatch head, row;
+    if (!std::regex_search(line, head, cell_head) || !std::regex_search(line, row, cell_row))
+      continue;
+    std::vector<std::string>& refs = out[head[1].str() + "," + row[1].str()];
+    for (auto it = std::sregex_iterator(line.begin(), line.end(), token);
+         it != std::sregex_iterator(); ++it) {
+      const std::smatch& m = *it;
+      auto add = [&](int c, int ca, int r, int ra) {
+        refs.push_back(
+            ref_text(std::stoi(m[c]), m[ca] == "true", std::stoi(m[r]), m[ra] == "true"));
+      };
+      if (m[1].matched) {
+        add(1, 2, 3, 4);
+      } else {
+        add(9, 10, 11, 12);
+        add(5, 6, 7, 8);
+      }
+    }
+  }
+  return out;
+}
+
+TEST(Peers, FormulaReferencesAgreeWithWks2raw) {
+  if (run("command -v wks2raw").empty()) GTEST_SKIP() << "wks2raw (libwps-tools) not installed";
+  char pattern[] = "/tmp/korshen_peer_XXXXXX";
+  const std::string dir = mkdtemp(pattern);
+  const std::string path = dir + "/REFS.WK1";
+  const Bytes file = generated_sheet();
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  const auto peer = peer_references(run("wks2raw " + path + " 2>/dev/null"));
+
+  host::Session s({&korshen::program()});
+  ASSERT_TRUE(s.command("TOLVACALC"));
+  ASSERT_TRUE(s.command("KORSHEN"));
+  ASSERT_TRUE(s.load(path));
+  const std::regex reference(R"(\$?[A-Z]{1,2}\$?\d+)");
+  size_t compared = 0;
+  for (const host::Cell& c : s.cells()) {
+    ASSERT_TRUE(c.is_formula());
+    const std::vector<uint8_t> code = c.code();
+    const std::string text = korshen::formula_text(code.data(), code.size());
+    std::vector<std::string> ours;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), reference);
+         it != std::sregex_iterator(); ++it)
+      ours.push_back(it->str());
+    const auto found = peer.find(std::to_string(c.column - 1) + "," + std::to_string(c.row - 1));
+    ASSERT_NE(found, peer.end()) << text;
+    EXPECT_EQ(ours, found->second) << text;
+    ++compared;
+  }
+  EXPECT_EQ(compared, 300u);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
