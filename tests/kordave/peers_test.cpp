@@ -17,23 +17,12 @@
 #include "fake_ports.h"
 #include "kordave/dbf_reader.h"
 #include "kordave/dbf_writer.h"
+#include "test_files.h"
 
 namespace kordave_test {
 namespace {
 
 const std::string kData = std::string(SUITE_SOURCE_DIR) + "/tests/kordave/data/";
-
-Bytes read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void write_file(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
 
 // Standard output of a shell command; `ok` tells whether it exited 0.
 std::string run(const std::string& command, bool* ok = nullptr) {

@@ -14,21 +14,10 @@
 #include "fake_ports.h"
 #include "kordave/program.h"
 #include "pc/dos.h"
+#include "test_files.h"
 
 namespace kordave_test {
 namespace {
-
-Bytes read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void write_file(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
 
 std::vector<std::string> describe_all(const host::Session& s) {
   std::vector<std::string> cells;

@@ -9,24 +9,13 @@
 #include <sstream>
 
 #include "fake_ports.h"
+#include "test_files.h"
 
 namespace kordave_test {
 namespace {
 
 const std::string kTolva = std::string(SUITE_BIN_DIR) + "/tolva";
 const std::string kData = std::string(SUITE_SOURCE_DIR) + "/tests/kordave/data/";
-
-Bytes read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void write_file(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
 
 struct Outcome {
   int status;
