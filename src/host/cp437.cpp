@@ -1,20 +1,9 @@
 #include "host/cp437.h"
 
+#include "pc/bios_cp437.h"
+
 namespace host {
 namespace {
-
-void put_utf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
 
 // The next code point of `text` from `i` (moving `i` on); malformed bytes
 // give 0xFFFD.
@@ -38,7 +27,12 @@ std::string cp437_to_utf8(std::string_view text) {
   out.reserve(text.size());
   for (char c : text) {
     uint8_t b = static_cast<uint8_t>(c);
-    put_utf8(out, b < 0x80 ? b : kCp437High[b - 0x80]);
+    if (b < 0x80) {
+      out.push_back(c);
+      continue;
+    }
+    char utf8[4];
+    out.append(utf8, pc::bios::cp437_to_utf8(b, utf8));
   }
   return out;
 }
@@ -51,14 +45,11 @@ std::string utf8_to_cp437(std::string_view text) {
       out.push_back(static_cast<char>(cp));
       continue;
     }
-    char code = '?';
-    for (int k = 0; k < 128; ++k) {
-      if (kCp437High[k] == cp) {
-        code = static_cast<char>(0x80 + k);
-        break;
-      }
-    }
-    out.push_back(code);
+    // The no-break space is code 0xFF (the screen table leaves it out,
+    // as it looks like a blank).
+    int code = cp == 0x00A0 ? 0xFF : pc::bios::cp437_from_unicode(cp);
+    if (code < 0x80) code = '?';
+    out.push_back(static_cast<char>(code));
   }
   return out;
 }

@@ -10,9 +10,6 @@
 
 namespace host {
 
-// Unicode code point of each code from 0x80 to 0xFF.
-extern const char16_t kCp437High[128];
-
 std::string cp437_to_utf8(std::string_view text);
 // Characters with no code in code page 437 become "?".
 std::string utf8_to_cp437(std::string_view text);

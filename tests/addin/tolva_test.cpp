@@ -88,7 +88,7 @@ TEST(TolvaConvert, FailuresExitOneWithTheReason) {
 
 TEST(TolvaDump, PrintsJsonLinesThatImportReadsBack) {
   TempDir dir;
-  write_file(dir.file("in.cdf"), "x,\"\x84t\xe9\",-1.5e3\r\n,,y");
+  write_file(dir.file("in.cdf"), "x,\"\x84t\xe9\",-1.5e3\r\n,,y\xff");
   testing_support::RunResult r = run(dir.path(), kTolva + " dump in.cdf");
   ASSERT_EQ(r.status, 0);
   EXPECT_EQ(r.out.substr(0, r.out.find("{\"settings\"")),
@@ -98,7 +98,7 @@ TEST(TolvaDump, PrintsJsonLinesThatImportReadsBack) {
             "\"number\":\"-1.5e3\"}\n"
             "{\"cell\":\"A2\",\"row\":2,\"col\":1,\"kind\":7,\"label\":\"\"}\n"
             "{\"cell\":\"B2\",\"row\":2,\"col\":2,\"kind\":7,\"label\":\"\"}\n"
-            "{\"cell\":\"C2\",\"row\":2,\"col\":3,\"kind\":7,\"label\":\"y\"}\n");
+            "{\"cell\":\"C2\",\"row\":2,\"col\":3,\"kind\":7,\"label\":\"y\xc2\xa0\"}\n");
   EXPECT_NE(r.out.find("\"load_done\":1"), std::string::npos);
   write_file(dir.file("sheet.jsonl"), r.out);
   testing_support::RunResult back =
@@ -110,7 +110,7 @@ TEST(TolvaDump, PrintsJsonLinesThatImportReadsBack) {
              kTolva + " -c TOLVACALC -c KORCELT -c 'import sheet.jsonl' -c 'save OUT.CDF'");
   EXPECT_NE(back.out.find("ok\n"), std::string::npos);
   EXPECT_EQ(read_file(dir.file("out.cdf")),
-            "\"x\",\"\x84t\xe9\",\"-1.5e3\"\r\n\"\",\"\",\"y\"\x1a");
+            "\"x\",\"\x84t\xe9\",\"-1.5e3\"\r\n\"\",\"\",\"y\xff\"\x1a");
 }
 
 TEST(TolvaDump, ImportTakesEveryKindAndRefusesBadLines) {
