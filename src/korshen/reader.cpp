@@ -180,8 +180,8 @@ const RecordHandlerEntry kRecordHandlers[] = {
 }  // namespace
 
 void SheetFile::start(const addin::Context& ctx) {
-  ctx_ = &ctx;
   in_.start(ctx, ctx.handle);
+  error_ = pc::mem::ptr(ctx.error_flag());
   left_ = ctx.length;
 }
 
@@ -190,10 +190,6 @@ bool SheetFile::word(uint16_t* w) {
   if (!byte(&lo) || !byte(&hi)) return false;
   *w = static_cast<uint16_t>(lo | (hi << 8));
   return true;
-}
-
-bool SheetFile::read_failed() const {
-  return !addin::error_result(*ctx_);
 }
 
 bool RecordBody::byte(uint8_t* b) {

@@ -50,7 +50,8 @@ constexpr uint16_t kRecordRefused = 0x004B;  // the load fails at once
 constexpr char kCannotConvert[] = "CANNOT CONVERT";
 
 // The worksheet file, byte by byte through the add-in's reader, never past
-// the file's length.
+// the file's length. After a failed DOS read the file gives no more bytes
+// (the buffer holds stale ones).
 class SheetFile {
  public:
   void start(const addin::Context& ctx);
@@ -58,15 +59,19 @@ class SheetFile {
     if (left_ == 0) return false;
     --left_;
     *b = in_.read_byte();
+    if (*error_ != 0) {
+      left_ = 0;
+      return false;
+    }
     return true;
   }
   bool word(uint16_t* w);
-  // True once a DOS read failed (the buffer then holds stale bytes).
-  bool read_failed() const;
+  // True once a DOS read failed.
+  bool read_failed() const { return *error_ != 0; }
 
  private:
   addin::Reader in_;
-  const addin::Context* ctx_ = nullptr;
+  const uint8_t* error_ = nullptr;
   uint32_t left_ = 0;
 };
 

@@ -62,8 +62,4 @@ void settings_finish(Load& load) {
   finish_settings_load(sheet, g_settings_state);
 }
 
-void cell_format(uint8_t sheet_format, uint8_t* decimals, uint8_t* format_code) {
-  host_format(sheet_format, decimals, format_code);
-}
-
 }  // namespace korshen

@@ -15,6 +15,7 @@
 #include "addin/sheet_settings.h"
 #include "host/session.h"
 #include "korshen/program.h"
+#include "pc/dos.h"
 
 namespace {
 
@@ -281,6 +282,26 @@ TEST_F(Reader, LongLabelIsCutToTheTextBuffer) {
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0].text(), std::string(511, 'x'));
   EXPECT_EQ(describe(got[1]), "R1C2 N15/255 '2'");
+}
+
+TEST_F(Reader, FailedReadFailsTheLoad) {
+  // The second 512-byte refill fails: the cells of the first block stay,
+  // the load fails without taking a cell from stale bytes.
+  Bytes file = bof();
+  for (int i = 0; i < 200; ++i) file = file + integer_cell(0, static_cast<uint16_t>(i), 1);
+  file = file + kEof;
+  pc::dos::inject_error(pc::dos::Op::kRead, pc::dos::kAccessDenied, 1);
+  EXPECT_FALSE(load(file));
+  pc::dos::clear_faults();
+  EXPECT_EQ(load_done(), 0);
+  EXPECT_EQ(session_.cell_count(), (512u - 6) / 11);
+  // A cell record cut by the failing refill is not stored either.
+  file =
+      bof() + integer_cell(0, 0, 1) + record(0x0000, Bytes(487, 0)) + integer_cell(1, 0, 2) + kEof;
+  pc::dos::inject_error(pc::dos::Op::kRead, pc::dos::kAccessDenied, 1);
+  EXPECT_FALSE(load(file));
+  pc::dos::clear_faults();
+  EXPECT_EQ(cells(), Cells{"R1C1 N15/255 '1'"});
 }
 
 TEST_F(Reader, FailedLoadEmptiesTheName) {

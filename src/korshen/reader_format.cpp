@@ -1,0 +1,52 @@
+// The load direction of the cell format mapping: a worksheet format byte
+// (bit 7 protection, ignored; bits 6-4 the type; bits 3-0 the decimals, or
+// for type 7 a special format's number) to a value cell's decimals and
+// format code.
+#include "addin/cell_record.h"
+#include "korshen/reader.h"
+
+namespace korshen {
+namespace {
+
+struct TypeFormat {
+  bool keeps_decimals;  // bits 3-0 are the decimals
+  uint8_t code;
+};
+
+constexpr TypeFormat kTypes[8] = {
+    {true, addin::kFormatFixed},       // 0 fixed
+    {true, addin::kFormatScientific},  // 1 scientific
+    {true, addin::kFormatCurrency},    // 2 currency
+    {true, addin::kFormatPercent},     // 3 percent
+    {true, addin::kFormatComma},       // 4 comma
+    {false, addin::kFormatDefault},    // 5
+    {false, addin::kFormatDefault},    // 6
+    {false, addin::kFormatDefault},    // 7 special: by number, below
+};
+
+constexpr uint8_t kSpecialType = 7;
+
+// Special formats by number: the three dates; the others take the sheet's
+// default.
+constexpr uint8_t kSpecial[16] = {
+    addin::kFormatDefault, addin::kFormatDefault, addin::kFormatDateDmy, addin::kFormatDateDm,
+    addin::kFormatDateMy,  addin::kFormatDefault, addin::kFormatDefault, addin::kFormatDefault,
+    addin::kFormatDefault, addin::kFormatDefault, addin::kFormatDefault, addin::kFormatDefault,
+    addin::kFormatDefault, addin::kFormatDefault, addin::kFormatDefault, addin::kFormatDefault,
+};
+
+}  // namespace
+
+void cell_format(uint8_t sheet_format, uint8_t* decimals, uint8_t* format_code) {
+  const uint8_t type = (sheet_format >> 4) & 0x07, low = sheet_format & 0x0F;
+  const TypeFormat& t = kTypes[type];
+  if (t.keeps_decimals) {
+    *decimals = low;
+    *format_code = t.code;
+    return;
+  }
+  *decimals = addin::kDecimalsDefault;
+  *format_code = type == kSpecialType ? kSpecial[low] : t.code;
+}
+
+}  // namespace korshen
