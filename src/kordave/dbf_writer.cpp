@@ -52,7 +52,9 @@ FieldShape cell_shape(const SavePort& port, const CellView& cell, int version) {
   int length = cell.text_length;
   if (cell.kind_class != CellClass::kNumberText) {
     length = port.settings_byte(uint16_t(SET_DEFAULT_WIDTH + cell.column));
-    if (length == WIDTH_DEFAULT) length = port.settings_byte(SET_DEFAULT_WIDTH);
+    // The default width stands in for a hidden column too: a field of width
+    // 0 would lose the number.
+    if (length == WIDTH_DEFAULT || length == 0) length = port.settings_byte(SET_DEFAULT_WIDTH);
   }
   shape.length = uint8_t(length > MAX_WIDTH ? MAX_WIDTH : length);
   uint8_t decimals = cell.decimals & 0x0F;

@@ -160,6 +160,15 @@ TEST(Save, FormulasAndBinaryNumbersGoThroughTheFormatServices) {
   EXPECT_EQ(port.fixed_calls, (std::vector<std::pair<int, int>>{{5, 3}, {5, 3}}));
 }
 
+TEST(Save, AFormulaInAHiddenColumnTakesTheDefaultWidth) {
+  BufferSavePort port({label(1, 1, "N"), valued(2, 1, 42, 0x81, 0)});
+  port.settings[kordave::SET_DEFAULT_WIDTH + 1] = 0;
+  ASSERT_TRUE(kordave::save_database(port, 3));
+  const Written w = take_apart(port.out);
+  EXPECT_EQ(w.fields, (std::vector<std::string>{"N N9.0"}));
+  EXPECT_EQ(w.records, (std::vector<std::string>{"        42"}));
+}
+
 TEST(Save, ANumberWiderThanItsFieldIsStars) {
   BufferSavePort port({label(1, 1, "N"), valued(2, 1, 123456789.0, 0x81, 0),
                        valued(3, 1, 5e30, 0x81, 0), valued(4, 1, 42, 0x81, 0)});
