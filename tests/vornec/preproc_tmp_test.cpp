@@ -34,6 +34,7 @@ std::vector<TmpCase> tmp_cases() {
       {"DirectiveWordIsAPrefix", "#DEFINEX A x\r\nA\r\n", "\r\nx\r\n"},
       {"BlanksBeforeAndAfterHash", "  # \tdefine A x\r\nA\r\n", "  \r\nx\r\n"},
       {"OtherDirectiveCopied", "#PRAGMA once\r\n#\r\n", "#PRAGMA once\r\n#\r\n"},
+      {"LoneHashDoesNotSwallowTheNextLine", "#\r\n#DEFINE A x\r\nA\r\n", "#\r\n\r\nx\r\n"},
       {"HashAfterTextIsText", "x #DEFINE A y\r\nA\r\n", "x #DEFINE A y\r\nA\r\n"},
       {"Continuation", "#DEFINE X a\\\r\n  b\\\r\nc\r\nX\r\n", "\r\n\r\n\r\na  bc\r\n"},
       {"BareCarriageReturnInContinuation", "#DEFINE X a\\\rb\r\nX\r\n", "\r\r\nab\r\n"},
