@@ -188,6 +188,23 @@ TEST_F(KordaveSession, SavesVersion2WhenStartedWithSlash2) {
             "     -1234.50 20001231               \x1A");
 }
 
+TEST_F(KordaveSession, TheLastLayoutOptionCounts) {
+  struct Case {
+    const char* tail;
+    char version;
+  };
+  for (const Case& c : {Case{" /2 /3", '\x03'}, Case{" /3/2", '\x02'}, Case{" /x2", '\x03'},
+                        Case{" /2x", '\x02'}}) {
+    host::Session s({&kordave::program()});
+    start(s, c.tail);
+    s.new_sheet();
+    s.put_label(1, 1, 7, "A");
+    s.put_label(2, 1, 7, "x");
+    ASSERT_TRUE(s.save(name("V.DBF"))) << c.tail;
+    EXPECT_EQ(read_file(path("v.dbf")).substr(0, 1), std::string(1, c.version)) << c.tail;
+  }
+}
+
 TEST_F(KordaveSession, AFailedSaveLeavesTheOldFile) {
   write_file(path("OLD.DBF"), "old contents");
   host::Session s({&kordave::program()});
