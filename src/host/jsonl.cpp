@@ -131,7 +131,60 @@ const Named kNamedSettings[] = {
     {"cursor_column", addin::kSetCursorColumn, 1},
     {"top_row", addin::kSetTopRow, 2},
     {"left_column", addin::kSetLeftColumn, 1},
+    // The worksheet add-in's fields.
+    {"protection", 0x2C, 1},
+    {"sort_order", 0x13B, 1},
+    {"sort_key_row", 0x13C, 2},
+    {"sort_key_column", 0x13E, 1},
+    {"second_key_row", 0x142, 2},
+    {"second_key_column", 0x144, 1},
+    {"right_margin", 0x148, 1},
+    {"page_length", 0x149, 1},
+    {"top_margin", 0x14A, 1},
+    {"bottom_margin", 0x14B, 1},
+    {"left_margin", 0x14C, 1},
+    {"print_first_row", 0x150, 2},
+    {"print_first_column", 0x152, 1},
+    {"print_last_row", 0x154, 2},
+    {"print_last_column", 0x156, 1},
+    {"sort_first_row", 0x15B, 2},
+    {"sort_first_column", 0x15D, 1},
+    {"sort_last_row", 0x15F, 2},
+    {"sort_last_column", 0x161, 1},
+    {"auto_recalc", 0x20D, 1},
+    {"iterations", 0x20E, 2},
 };
+
+// The range-name table: a size word S, S / 8 entries (first row, first
+// column, last row, last column, name offset), then the names. Read within
+// the stack segment only.
+void dump_range_names(std::string& out, const Sheet& s) {
+  uint16_t table = addin::settings_word(s.settings(), kSetRangeNames);
+  out += ",\"range_names\":[";
+  if (table >= kStackSize - 2) {
+    out += "]";
+    return;
+  }
+  uint16_t size = mem::get16(pc::far_ptr(s.ss, table));
+  uint32_t names = static_cast<uint32_t>(table) + 2 + size;
+  for (uint32_t e = 0; e + 8 <= size && names < kStackSize; e += 8) {
+    pc::FarPtr entry = pc::far_ptr(s.ss, static_cast<uint16_t>(table + 2 + e));
+    uint32_t at = names + mem::get16(entry.plus(6));
+    std::string name;
+    for (; at < kStackSize && mem::get8(pc::far_ptr(s.ss, static_cast<uint16_t>(at))); ++at) {
+      name.push_back(static_cast<char>(mem::get8(pc::far_ptr(s.ss, static_cast<uint16_t>(at)))));
+    }
+    if (e) out += ",";
+    out += "{\"name\":";
+    put_json_string(out, name);
+    put_field(out, "first_row", mem::get16(entry));
+    put_field(out, "first_column", mem::get8(entry.plus(2)));
+    put_field(out, "last_row", mem::get16(entry.plus(3)));
+    put_field(out, "last_column", mem::get8(entry.plus(5)));
+    out += "}";
+  }
+  out += "]";
+}
 
 std::string stack_text(const Sheet& s, uint16_t field) {
   uint16_t at = addin::settings_word(s.settings(), field);
@@ -156,7 +209,9 @@ void dump_settings(std::string& out, const Sheet& s) {
     first = false;
     out += "\"" + column_name(static_cast<uint8_t>(c)) + "\":" + std::to_string(w);
   }
-  out += "},\"header\":";
+  out += "}";
+  dump_range_names(out, s);
+  out += ",\"header\":";
   put_json_string(out, stack_text(s, kSetHeader));
   out += ",\"footer\":";
   put_json_string(out, stack_text(s, kSetFooter));

@@ -192,6 +192,32 @@ TEST_F(StandinTest, MakeRoomOpensBytesAndMovesTheListsBehind) {
   EXPECT_NE(s_.dump().find("\"header\":\"Title\""), std::string::npos);
 }
 
+TEST_F(StandinTest, DumpShowsRangeNamesAndTheWorksheetFields) {
+  EXPECT_TRUE(during_request([](addin::Context& ctx) {
+    uint16_t table = addin::settings_word(ctx.settings, 0x12);
+    // One entry (A1..B2, name offset 0) and its name, as the worksheet
+    // add-in inserts them.
+    if (!addin::MakeRoom(ctx, static_cast<uint16_t>(table + 2), 8)) return false;
+    const uint8_t entry[8] = {1, 0, 1, 2, 0, 2, 0, 0};
+    pc::mem::copy_in(pc::far_ptr(ctx.settings.segment, static_cast<uint16_t>(table + 2)), entry, 8);
+    if (!addin::MakeRoom(ctx, static_cast<uint16_t>(table + 10), 6)) return false;
+    pc::mem::copy_in(pc::far_ptr(ctx.settings.segment, static_cast<uint16_t>(table + 10)), "alpha",
+                     6);
+    pc::mem::set16(pc::far_ptr(ctx.settings.segment, table), 8);
+    addin::set_settings_byte(ctx.settings, 0x2C, 1);
+    addin::set_settings_word(ctx.settings, 0x20E, 300);
+    return true;
+  }));
+  std::string dump = s_.dump();
+  EXPECT_NE(dump.find("\"range_names\":[{\"name\":\"alpha\",\"first_row\":1,\"first_column\":1,"
+                      "\"last_row\":2,\"last_column\":2}]"),
+            std::string::npos)
+      << dump;
+  EXPECT_NE(dump.find("\"protection\":1"), std::string::npos);
+  EXPECT_NE(dump.find("\"iterations\":300"), std::string::npos);
+  EXPECT_NE(dump.find("\"right_margin\":76,\"page_length\":66"), std::string::npos);
+}
+
 TEST_F(StandinTest, SortRangeSortsRowsByTheKeyColumn) {
   // Rows 2..7, columns 1..2 sorted by column 2; column 3 stays where it is.
   const struct {
