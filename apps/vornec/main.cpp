@@ -18,9 +18,11 @@ const char USAGE[] =
     "  /Wnnn  wrap decompiled lines at nnn columns (default 70, 0: no wrap)\n"
     "  /N     compile without the preprocessing step (no .TMP file)\n"
     "  /K     keep the expanded .TMP file\n"
-    "File names are DOS names: give directories with backslashes (a \"/\"\n"
-    "starts an option); each part is matched to existing files without\n"
-    "regard to case. Exit status: 0 on success, 1 after any error.\n";
+    "A path whose directory exists (/tmp/demo/keys.mac, sub/keys.txt) is\n"
+    "passed with its \"/\" as \"\\\"; any other \"/\" starts an option, so\n"
+    "keys.txt/k is KEYS.TXT with /K. Each part of a name is matched to the\n"
+    "existing files without regard to case; new files get lower-case names.\n"
+    "Exit status: 0 on success, 1 after any error.\n";
 
 }  // namespace
 
@@ -30,7 +32,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   uint8_t psp[pc::dos::kPspSize] = {};
-  pc::dos::set_command_tail(psp, argc - 1, argv + 1);
+  pc::dos::set_command_tail_from_linux(psp, argc - 1, argv + 1);
   const int code = vornec::run_vornec(psp);
   pc::dos::finish_console_line();
   return code;

@@ -666,6 +666,29 @@ void set_command_tail(uint8_t* psp, int argc, const char* const* argv) {
   psp[kPspTailLength] = static_cast<uint8_t>(stored);
 }
 
+std::string dos_argument(const char* argument) {
+  std::string arg(argument == nullptr ? "" : argument);
+  size_t slash = arg.rfind('/');
+  if (slash == std::string::npos || slash == 0) return arg;
+  std::string dir = arg.substr(0, slash);
+  if (dir.find_first_not_of('/') == std::string::npos) return arg;  // "//U"
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return arg;
+  for (char& c : arg) {
+    if (c == '/') c = '\\';
+  }
+  return arg;
+}
+
+void set_command_tail_from_linux(uint8_t* psp, int argc, const char* const* argv) {
+  std::vector<std::string> converted;
+  converted.reserve(static_cast<size_t>(argc > 0 ? argc : 0));
+  for (int i = 0; i < argc; ++i) converted.push_back(dos_argument(argv[i]));
+  std::vector<const char*> pointers;
+  for (const std::string& s : converted) pointers.push_back(s.c_str());
+  set_command_tail(psp, argc, pointers.data());
+}
+
 std::vector<uint8_t> environment_block(const char* const* envp) {
   std::vector<uint8_t> block;
   if (envp != nullptr) {

@@ -144,6 +144,15 @@ constexpr size_t kPspTail = 0x81;
 // too long for its CR is stored without one.
 void set_command_tail(uint8_t* psp, int argc, const char* const* argv);
 
+// A Linux launcher's argument as the DOS program should see it: a path
+// whose directory part names an existing directory ("/tmp/demo/keys.mac",
+// "sub/keys.txt", "./keys.txt") has its "/" turned into "\\", since the DOS
+// programs read "/" as the start of an option. Anything else ("/K",
+// "keys.txt/k", "/W80") is returned unchanged.
+std::string dos_argument(const char* argument);
+// Applies `dos_argument` to each argument and sets the command tail.
+void set_command_tail_from_linux(uint8_t* psp, int argc, const char* const* argv);
+
 // The environment block: "NAME=value" texts each ended by a NUL, then a NUL.
 std::vector<uint8_t> environment_block(const char* const* envp);
 // The value of NAME in an environment block (exact name match), or nullptr.

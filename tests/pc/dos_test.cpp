@@ -147,6 +147,31 @@ TEST_F(DosFiles, InjectedFaultsFireOnTheChosenCall) {
   EXPECT_EQ(get("b.txt"), "xyxyz");
 }
 
+TEST_F(DosFiles, LinuxPathArgumentsBecomeDosNames) {
+  ASSERT_EQ(mkdir("sub", 0755), 0);
+  put("keys.txt", "");
+  const std::string abs = dir_ + "/sub/keys.mac";
+  std::string abs_dos = abs;
+  for (char& c : abs_dos) {
+    if (c == '/') c = '\\';
+  }
+  struct Case {
+    std::string arg, dos;
+  } cases[] = {
+      {"sub/keys.txt", "sub\\keys.txt"},
+      {"./keys.txt", ".\\keys.txt"},
+      {abs, abs_dos},
+      {"keys.txt/k", "keys.txt/k"},
+      {"/K", "/K"},
+      {"//U", "//U"},
+      {"/W80", "/W80"},
+      {"none/keys.txt", "none/keys.txt"},
+      {"keys.txt", "keys.txt"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(dos::dos_argument(c.arg.c_str()), c.dos) << c.arg;
+  EXPECT_EQ(dos::host_path(abs_dos.c_str(), true), abs);
+}
+
 TEST(DosTail, CommandTailAsDosKeepsIt) {
   uint8_t psp[dos::kPspSize] = {};
   const char* args[] = {"keys.txt", "/k"};
