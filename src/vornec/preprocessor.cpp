@@ -82,6 +82,7 @@ Status Preprocessor::preprocess(RunContext& run, CharSource& source) {
   if (run.options.skip_preprocess) return Status::kOk;
 
   source.drop_buffer();
+  reading_ = true;
   TmpFile& tmp = run.tmp;
   name_with_extension(run.options.source_name, EXT_TMP, tmp.name);
   // Creating the .TMP file over the source would destroy the source.
@@ -93,7 +94,6 @@ Status Preprocessor::preprocess(RunContext& run, CharSource& source) {
   tmp.created = true;
   tmp.handle = static_cast<uint16_t>(created.value);
   writer_.begin(&run, tmp.handle, 0);
-  reading_ = true;
   return run_states();
 }
 
