@@ -290,6 +290,40 @@ TEST_F(ImportTest, OtherNamesAreDeclined) {
 namespace korbalt {
 namespace {
 
+// Random key and data bytes for every layout: the import ends, every cell it
+// stored is a sound record in its row and column range.
+TEST_F(ImportTest, RandomFilesGiveSoundCells) {
+  uint32_t seed = 99;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<uint8_t>(seed >> 16);
+  };
+  for (int round = 0; round < 3 * kLayoutCount; ++round) {
+    const int k = round % kLayoutCount;
+    fixture::Files files;
+    const int entries = 1 + next() % 8;
+    for (int i = 0; i < entries * kLayouts[k].key_entry; ++i) {
+      files.keys +=
+          static_cast<char>(i % kLayouts[k].key_entry == 0 ? (next() & 1 ? '1' : 0) : next());
+    }
+    for (int i = 0; i < entries * kLayouts[k].record - next() % 3; ++i) {
+      files.data += static_cast<char>(next());
+    }
+    s().new_sheet();
+    EXPECT_TRUE(s().load(write(k, files))) << kNames[k];
+    for (const host::Cell& c : s().cells()) {
+      EXPECT_GE(c.row, 1);
+      EXPECT_LE(c.row, 3 + entries);
+      EXPECT_GE(c.column, 1);
+      EXPECT_LE(c.column, 80);
+      const size_t length = c.record.size();
+      ASSERT_GE(length, 9u);
+      EXPECT_EQ(c.record[0] | (c.record[1] << 8), static_cast<int>(length));
+      EXPECT_EQ(c.record[length - 2] | (c.record[length - 1] << 8), static_cast<int>(length));
+    }
+  }
+}
+
 // The sheet's last row is 65535: 65532 records fit below the headings, one
 // more ends the import with failure, the rows before it kept.
 TEST_F(ImportTest, RowsUpToTheSheetsLast) {

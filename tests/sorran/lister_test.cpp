@@ -308,5 +308,31 @@ TEST_F(ListerTest, ReadAndSeekErrorsAreReported) {
   EXPECT_EQ(slurp(dir_ + "/out.txt"), "");
 }
 
+// Hostile help files: random bytes behind a random offset and random sizes.
+// The lister ends with its return code and one message at most, and never
+// reads or writes outside its buffers (the sanitizer build checks that).
+TEST_F(ListerTest, RandomFilesEndCleanly) {
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) & 0xFFFF;
+  };
+  for (int round = 0; round < 300; ++round) {
+    std::string file(32, '\0');
+    const int d = round % 3 == 0 ? static_cast<int>(next() % 4096) : 34 + 2 * (next() % 12);
+    file += word(d);
+    const int size = static_cast<int>(next() % 6000);
+    for (int i = 0; i < size; ++i) {
+      // Small size words now and then, so that screens are read.
+      file += static_cast<char>(i < d - 34 && i % 2 == 1 ? next() % 4 : next() & 0xFF);
+    }
+    spit(help_path(), file);
+    err_.text.clear();
+    run(dir_ + "/out.txt");
+    EXPECT_TRUE(err_.text.empty() || err_.text == kMsgDamaged || err_.text == kMsgReadFailure)
+        << err_.text;
+  }
+}
+
 }  // namespace
 }  // namespace sorran
