@@ -148,6 +148,29 @@ TEST(TolvaDump, ImportTakesEveryKindAndRefusesBadLines) {
   }
 }
 
+TEST(TolvaDump, DamagedImportLinesAreRefusedNotFatal) {
+  // Every cut and every single-byte change of a dump line either imports or
+  // is refused with a message; the session goes on.
+  const std::string line =
+      "{\"cell\":\"C1\",\"row\":1,\"col\":3,\"kind\":129,\"dec\":2,\"fmt\":0,"
+      "\"value\":3.0,\"code\":\"8001\",\"x\":[1,{\"y\":\"\\u00e9\"}]}";
+  TempDir dir;
+  std::string script;
+  for (size_t i = 0; i < line.size(); ++i) {
+    std::string cut = line.substr(0, i);
+    std::string changed = line;
+    changed[i] = static_cast<char>(changed[i] ^ 0x25);
+    write_file(dir.file("cut" + std::to_string(i) + ".jsonl"), cut + "\n");
+    write_file(dir.file("chg" + std::to_string(i) + ".jsonl"), changed + "\n");
+    script +=
+        "import cut" + std::to_string(i) + ".jsonl\nimport chg" + std::to_string(i) + ".jsonl\n";
+  }
+  write_file(dir.file("script.tolva"), "TOLVACALC\n" + script + "dump\n");
+  testing_support::RunResult r = run(dir.path(), kTolva + " script.tolva");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("{\"settings\""), std::string::npos);
+}
+
 TEST(TolvaUsage, HelpAndWrongUsage) {
   TempDir dir;
   testing_support::RunResult r = run(dir.path(), kTolva + " --help");

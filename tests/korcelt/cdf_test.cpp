@@ -216,6 +216,32 @@ TEST_F(CdfTest, FailedSaveKeepsTheOldFile) {
   EXPECT_EQ(read_file(path).size(), 600u * 7 - 2 + 1);
 }
 
+TEST_F(CdfTest, HostileBytesLoadWithinTheLimits) {
+  // Random files made mostly of the characters the reader branches on.
+  const char alphabet[] = {'"', ',', '\r', '\n', 0x1a, ' ', '1', '.', 'e', '-', 'a', 0, '\xff'};
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 16;
+  };
+  for (int round = 0; round < 200; ++round) {
+    std::string bytes;
+    size_t n = next() % 3000;
+    for (size_t i = 0; i < n; ++i) {
+      bytes.push_back(next() % 8 == 0 ? static_cast<char>(next())
+                                      : alphabet[next() % sizeof alphabet]);
+    }
+    bool ok = false;
+    load_bytes(bytes, &ok);
+    ASSERT_TRUE(ok) << round;
+    for (const host::Cell& c : s_.cells()) {
+      ASSERT_GE(c.column, 1);
+      ASSERT_LE(c.column, 254);
+      ASSERT_LE(c.text().size(), 255u);
+    }
+  }
+}
+
 // A file written by another spreadsheet program: gnumeric's ssconvert saved
 // tests/korcelt/data/peer_source.csv as CSV with CR LF line ends.
 const Cells kPeerCells = {
