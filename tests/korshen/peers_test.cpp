@@ -10,7 +10,6 @@
 #include <fstream>
 #include <map>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -102,34 +101,73 @@ std::string run(const std::string& command) {
   return out;
 }
 
+// The value after `key` in `text` from `from` on, or "" when it is not there.
+std::string value_after(const std::string& text, const std::string& key, size_t from = 0) {
+  const size_t at = text.find(key, from);
+  if (at == std::string::npos) return "";
+  const size_t start = at + key.size();
+  return text.substr(start, text.find_first_of(",)", start) - start);
+}
+
+int number_after(const std::string& text, const std::string& key) {
+  const std::string v = value_after(text, key);
+  return v.empty() ? -1 : std::stoi(v);
+}
+
+// One reference of a wks2raw token: `prefix` is "" for a cell, "start-" or
+// "end-" for a range corner.
+std::string token_reference(const std::string& token, const std::string& prefix) {
+  const std::string k = "librevenge:" + prefix;
+  return ref_text(
+      number_after(token, k + "column: "), value_after(token, k + "column-absolute: ") == "true",
+      number_after(token, k + "row: "), value_after(token, k + "row-absolute: ") == "true");
+}
+
 // The references of each formula cell as wks2raw lists them, by "col,row".
 std::map<std::string, std::vector<std::string>> peer_references(const std::string& raw) {
   std::map<std::string, std::vector<std::string>> out;
-  const std::regex cell_head(R"(openSheetCell\(.*?librevenge:column: (\d+), librevenge:formula:)");
-  const std::regex cell_row(R"(librevenge:row: (\d+), librevenge:value)");
-  const std::regex token(
-      R"(\(librevenge:column: (\d+), librevenge:column-absolute: (\w+), librevenge:row: (\d+), librevenge:row-absolute: (\w+), librevenge:type: librevenge-cell\))"
-      R"(|\(librevenge:end-column: (\d+), librevenge:end-column-absolute: (\w+), librevenge:end-row: (\d+), librevenge:end-row-absolute: (\w+), librevenge:start-column: (\d+), librevenge:start-column-absolute: (\w+), librevenge:start-row: (\d+), librevenge:start-row-absolute: (\w+), librevenge:type: librevenge-cells\))");
+  const std::string cell_type = "librevenge:type: librevenge-cell";
   std::istringstream in(raw);
   for (std::string line; std::getline(in, line);) {
-    std::smatch head, row;
-    if (!std::regex_search(line, head, cell_head) || !std::regex_search(line, row, cell_row))
-      continue;
-    std::vector<std::string>& refs = out[head[1].str() + "," + row[1].str()];
-    for (auto it = std::sregex_iterator(line.begin(), line.end(), token);
-         it != std::sregex_iterator(); ++it) {
-      const std::smatch& m = *it;
-      auto add = [&](int c, int ca, int r, int ra) {
-        refs.push_back(
-            ref_text(std::stoi(m[c]), m[ca] == "true", std::stoi(m[r]), m[ra] == "true"));
-      };
-      if (m[1].matched) {
-        add(1, 2, 3, 4);
+    const size_t formula = line.find("librevenge:formula: ");
+    if (line.find("openSheetCell(") == std::string::npos || formula == std::string::npos) continue;
+    const size_t row_at = line.rfind("librevenge:row: ");
+    const std::string key = value_after(line.substr(0, formula), "librevenge:column: ") + "," +
+                            value_after(line, "librevenge:row: ", row_at);
+    std::vector<std::string>& refs = out[key];
+    for (size_t at = line.find(cell_type, formula); at != std::string::npos;
+         at = line.find(cell_type, at + 1)) {
+      const size_t open = line.rfind('(', at);
+      const std::string token = line.substr(open, at - open);
+      if (line.compare(at + cell_type.size(), 1, "s") == 0) {
+        refs.push_back(token_reference(token, "start-"));
+        refs.push_back(token_reference(token, "end-"));
       } else {
-        add(9, 10, 11, 12);
-        add(5, 6, 7, 8);
+        refs.push_back(token_reference(token, ""));
       }
     }
+  }
+  return out;
+}
+
+// The references in a readable formula: [$]letters[$]digits standing alone.
+std::vector<std::string> text_references(const std::string& text) {
+  std::vector<std::string> out;
+  auto upper = [&](size_t i) { return i < text.size() && text[i] >= 'A' && text[i] <= 'Z'; };
+  auto digit = [&](size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (i > 0 && (upper(i - 1) || text[i - 1] == '$')) continue;
+    size_t j = i;
+    if (j < text.size() && text[j] == '$') ++j;
+    const size_t letters = j;
+    while (upper(j)) ++j;
+    if (j == letters || j - letters > 2) continue;
+    if (j < text.size() && text[j] == '$') ++j;
+    const size_t digits = j;
+    while (digit(j)) ++j;
+    if (j == digits) continue;
+    out.push_back(text.substr(i, j - i));
+    i = j - 1;
   }
   return out;
 }
@@ -148,16 +186,12 @@ TEST(Peers, FormulaReferencesAgreeWithWks2raw) {
   ASSERT_TRUE(s.command("TOLVACALC"));
   ASSERT_TRUE(s.command("KORSHEN"));
   ASSERT_TRUE(s.load(path));
-  const std::regex reference(R"(\$?[A-Z]{1,2}\$?\d+)");
   size_t compared = 0;
   for (const host::Cell& c : s.cells()) {
     ASSERT_TRUE(c.is_formula());
     const std::vector<uint8_t> code = c.code();
     const std::string text = korshen::formula_text(code.data(), code.size());
-    std::vector<std::string> ours;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), reference);
-         it != std::sregex_iterator(); ++it)
-      ours.push_back(it->str());
+    const std::vector<std::string> ours = text_references(text);
     const auto found = peer.find(std::to_string(c.column - 1) + "," + std::to_string(c.row - 1));
     ASSERT_NE(found, peer.end()) << text;
     EXPECT_EQ(ours, found->second) << text;

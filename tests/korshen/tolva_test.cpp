@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -76,8 +75,14 @@ const std::vector<std::string> kSheetJs = {
 
 // The cell lines without fields a later part may add (the readable formula).
 std::vector<std::string> without_formula_text(std::vector<std::string> lines) {
-  const std::regex formula(R"(,"formula":"(?:[^"\\]|\\.)*")");
-  for (std::string& l : lines) l = std::regex_replace(l, formula, "");
+  const std::string key = ",\"formula\":\"";
+  for (std::string& l : lines) {
+    const size_t at = l.find(key);
+    if (at == std::string::npos) continue;
+    size_t end = at + key.size();
+    while (end < l.size() && l[end] != '"') end += l[end] == '\\' ? 2 : 1;
+    l.erase(at, end + 1 - at);
+  }
   return lines;
 }
 
