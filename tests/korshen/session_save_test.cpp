@@ -540,4 +540,41 @@ TEST_F(Save, ReadByLibwps) {
   }
 }
 
+// --- A second peer: the npm package xlsx (SheetJS), found through NODE_PATH.
+TEST_F(Save, ReadByXlsx) {
+  const std::string script = std::string(SUITE_SOURCE_DIR) + "/tests/korshen/save_peer_xlsx.js";
+  if (!have("node") || std::system("node -e \"require('xlsx')\" > /dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "node with the npm package xlsx is not installed (set NODE_PATH)";
+  }
+  // xlsx 0.18 reads no ROUND, IF, lookups or PI in these files (it keeps
+  // their values only), and calls AVG, MIN and MAX AVERAGEA, MINA and MAXA.
+  const char* formulas[] = {"A1+B1*C1",      "(A1-B1)/$C$1^2", "-A1+$B1-B$1",
+                            "SUM(A1..C1,5)", "AVG($A$1..C1)",  "MIN(A1..B1)*MAX(A1,B1)",
+                            "A1<>B1"};
+  for (const char* ext : {".WK1", ".WKS"}) {
+    session_.new_sheet();
+    ASSERT_TRUE(session_.put_number(1, 1, "2", 15, 0xFF));
+    ASSERT_TRUE(session_.put_number(1, 2, "3.5", 15, 0xFF));
+    ASSERT_TRUE(session_.put_label(1, 3, 0, "text"));
+    uint16_t row = 2;
+    for (const char* text : formulas) {
+      ASSERT_TRUE(session_.put_formula(row, 1, row * 1.5, formula_code(text), 15, 0xFF));
+      ++row;
+    }
+    const std::string file = dir_ / (std::string("XLSX") + ext);
+    ASSERT_TRUE(session_.save(file));
+    const std::string out = run("node " + script + " " + on_disk(file) + " 2>/dev/null");
+    EXPECT_EQ(out,
+              "A1 n 2\nB1 n 3.5\nC1 s text\n"
+              "A2 n 3 =A1+B1*C1\n"
+              "A3 n 4.5 =(A1-B1)/$C$1^2\n"
+              "A4 n 6 =-A1+$B1-B$1\n"
+              "A5 n 7.5 =SUM(A1:C1,5)\n"
+              "A6 n 9 =AVERAGEA($A$1:C1)\n"
+              "A7 n 10.5 =MINA(A1:B1)*MAXA(A1,B1)\n"
+              "A8 n 12 =A1<>B1\n")
+        << ext;
+  }
+}
+
 }  // namespace
