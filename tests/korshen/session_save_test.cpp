@@ -318,8 +318,9 @@ TEST_F(Save, GeneratedSheetRoundTripsBothKinds) {
     ASSERT_TRUE(session_.load(one));
     const std::vector<std::string> after = cells();
     ASSERT_EQ(after.size(), before.size());
+    const std::vector<host::Cell> loaded = session_.cells();
     for (size_t i = 0; i < before.size(); ++i) {
-      const host::Cell& c = session_.cells()[i];
+      const host::Cell& c = loaded[i];
       if (c.column == 1 && c.row >= 3) continue;                    // formulas: compared below
       if (before[i].find(" K192 ") != std::string::npos) continue;  // binary: loads as text
       EXPECT_EQ(after[i], before[i]) << i;
