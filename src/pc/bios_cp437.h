@@ -74,38 +74,42 @@ inline size_t cp437_to_utf8(uint8_t code, char* out) {
   return 3;
 }
 
-// Converts UTF-8 text written in source code into code page 437 bytes at
+// Decodes the UTF-8 character at text[*i] (advancing *i past it, but not
+// past `end`) into its code page 437 code; "?" when code page 437 has no
+// glyph for it. For texts written in source code, at compile time.
+constexpr uint8_t cp437_next(const char8_t* text, size_t* i, size_t end) {
+  auto b = static_cast<unsigned char>(text[*i]);
+  char32_t cp = 0;
+  size_t extra = 0;
+  if (b < 0x80) {
+    cp = b;
+  } else if ((b & 0xE0) == 0xC0) {
+    cp = b & 0x1F;
+    extra = 1;
+  } else if ((b & 0xF0) == 0xE0) {
+    cp = b & 0x0F;
+    extra = 2;
+  } else {
+    cp = b & 0x07;
+    extra = 3;
+  }
+  for (size_t k = 1; k <= extra && *i + k < end; ++k) {
+    cp = (cp << 6) | (static_cast<unsigned char>(text[*i + k]) & 0x3F);
+  }
+  *i += extra + 1;
+  int code = cp < 0x80 ? static_cast<int>(cp) : cp437_from_unicode(cp);
+  return static_cast<uint8_t>(code < 0 ? '?' : code);
+}
+
+// UTF-8 text written in source code as code page 437 bytes, converted at
 // compile time: `Cp437Text<N>{u8"..."}` holds the bytes and their count.
-// A character code page 437 lacks becomes "?".
 template <size_t N>
 struct Cp437Text {
   uint8_t bytes[N] = {};
   size_t size = 0;
   constexpr Cp437Text(const char8_t (&text)[N]) {
     size_t i = 0;
-    while (i + 1 < N) {
-      char32_t cp = 0;
-      unsigned char b = static_cast<unsigned char>(text[i]);
-      size_t extra = 0;
-      if (b < 0x80) {
-        cp = b;
-      } else if ((b & 0xE0) == 0xC0) {
-        cp = b & 0x1F;
-        extra = 1;
-      } else if ((b & 0xF0) == 0xE0) {
-        cp = b & 0x0F;
-        extra = 2;
-      } else {
-        cp = b & 0x07;
-        extra = 3;
-      }
-      for (size_t k = 1; k <= extra && i + k + 1 < N; ++k) {
-        cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-      }
-      i += extra + 1;
-      int code = cp < 0x80 ? static_cast<int>(cp) : cp437_from_unicode(cp);
-      bytes[size++] = static_cast<uint8_t>(code < 0 ? '?' : code);
-    }
+    while (i + 1 < N) bytes[size++] = cp437_next(text, &i, N - 1);
   }
 };
 

@@ -70,6 +70,9 @@ struct DescriptionInput {
   uint8_t text[DESCRIPTION_INPUT_MAX + 1] = {};
 };
 
+// Prints a NUL-terminated text through the DOS character service.
+void print_text(const char* text);
+
 class Editor {
  public:
   Editor();
@@ -162,6 +165,8 @@ class Editor {
   // Prompts in the "Now editing" field; `cancelled` is set on Esc.
   Flow ask_new_key(uint16_t* key, bool* cancelled);
   Flow ask_description(DescriptionInput* input, bool* cancelled);
+  // Both, as Rename and Split ask them; Esc at either cancels.
+  Flow ask_key_and_description(uint16_t* key, DescriptionInput* input, bool* cancelled);
   void delete_key();
   bool push_temp();
 
@@ -194,6 +199,10 @@ class Editor {
   uint8_t* screen();
   void put_word(size_t position, uint16_t word);
   Flow end_by_input();
+  // Whether the record whose length word lies at `length_position` is
+  // sound: inside the buffer, its terminator where the length says, an odd
+  // descriptor that fits, and no zero word before the terminator.
+  bool record_sound(size_t length_position) const;
   void set_final_message(const char* text);
   void append_final_message(const char* text);
   uint16_t current_length() const { return word_at(current_record_ + 2); }

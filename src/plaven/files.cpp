@@ -30,10 +30,6 @@ bool is_blank(uint8_t c) {
   return c == ' ' || c == '\t';
 }
 
-void print_text(const char* text) {
-  for (const char* p = text; *p != 0; ++p) pc::dos::write_char(static_cast<uint8_t>(*p));
-}
-
 // Appends `text` to the NUL-terminated `out` of `size` bytes, as far as it
 // goes.
 void append_text(char* out, size_t size, const char* text) {
@@ -43,6 +39,10 @@ void append_text(char* out, size_t size, const char* text) {
 }
 
 }  // namespace
+
+void print_text(const char* text) {
+  for (const char* p = text; *p != 0; ++p) pc::dos::write_char(static_cast<uint8_t>(*p));
+}
 
 Editor::Editor() {
   detect_display();

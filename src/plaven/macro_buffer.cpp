@@ -74,23 +74,29 @@ bool Editor::previous_record_exists() const {
   return current_record_ > 2;
 }
 
-Flow Editor::enter_macro() {
-  move_right();  // the zero word before the record
-  current_record_ = gap_start_;
-  move_right();         // the key
-  size_t p = gap_end_;  // the length word
-  size_t length = word_at(p);
-  uint8_t l = p + 2 < MACRO_BUFFER_SIZE ? buffer_[p + 2] : 0;
+bool Editor::record_sound(size_t p) const {
   // The terminator must lie where the length says. The record must also
   // stay inside the buffer and have a descriptor of odd length that fits
   // in it, and no zero word may stand before its terminator: the buffer's
   // operations find record boundaries by those zero words.
+  size_t length = word_at(p);
+  uint8_t l = p + 2 < MACRO_BUFFER_SIZE ? buffer_[p + 2] : 0;
   bool sound = p + length + 2 <= MACRO_BUFFER_SIZE && length % 2 == 0 && word_at(p + length) == 0 &&
                vornec::descriptor_ok(l, static_cast<uint16_t>(length)) && length >= 3u + l;
   for (size_t w = p + 2; sound && w < p + length; w += 2) {
     if (word_at(w) == 0) sound = false;
   }
-  if (!sound) return end_program("Macro file corrupt!!\x07");
+  return sound;
+}
+
+Flow Editor::enter_macro() {
+  move_right();  // the zero word before the record
+  current_record_ = gap_start_;
+  move_right();         // the key
+  size_t p = gap_end_;  // the length word
+  if (!record_sound(p)) return end_program("Macro file corrupt!!\x07");
+  size_t length = word_at(p);
+  uint8_t l = buffer_[p + 2];
   move_right();  // the length word
   current_end_ = p + length;
   for (size_t i = 0; i < (l + 1u) / 2; ++i) move_right();

@@ -350,3 +350,36 @@ TEST(CommandLine, NoNameLeavesTheScreenAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// Damaged files, made by changing bytes of sound ones, loaded and worked
+// on with every command: each run ends with a message or with the script,
+// and the buffer stays whole (the sanitizer build checks the reads).
+TEST(Load, DamagedFilesAreRefusedOrEditedSafely) {
+  std::vector<uint8_t> base = read_file(source_path("tests/plaven/data/keys.mac"));
+  std::vector<ScriptKey> keys = {{RIGHT}, {PGDN}, {DEL},  {PGDN}, {F4},   {PGDN}, {F9},
+                                 {F6},    {ESC},  {PGUP}, {F5},   {F6},   {PGDN}, {PGDN},
+                                 {DOWN},  {BKSP}, {INS},  {F4},   {PGUP}, {UP}};
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  for (int round = 0; round < 300; ++round) {
+    std::vector<uint8_t> f = base;
+    int changes = 1 + static_cast<int>(next() % 3);
+    for (int c = 0; c < changes; ++c) f[2 + next() % (f.size() - 4)] = static_cast<uint8_t>(next());
+    Session s;
+    write_file(s.path("keys.mac"), f);
+    s.run({"keys"}, keys);
+    ASSERT_TRUE(s.editor().ended());
+    if (s.editor().ended_by_input()) {
+      std::vector<uint8_t> image = s.image();
+      ASSERT_GE(image.size(), 4u);
+      ASSERT_EQ(image[0], 0x6D);
+    }
+  }
+}
+
+}  // namespace

@@ -131,6 +131,46 @@ TEST(Terminal, BrowseAndSaveInTmux) {
   EXPECT_EQ(read_file(s.path("keys.bak")), original);
 }
 
+TEST(Terminal, TypeANewMacroInTmux) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  Session s;
+  std::vector<uint8_t> original = read_file(source_path("tests/plaven/data/keys.mac"));
+  write_file(s.path("keys.mac"), original);
+  Pane pane(s.dir());
+  pane.start(s.dir(), kPlaven + " keys; echo $? > rc; sleep 60");
+  ASSERT_TRUE(pane.wait_for_text("Now editing: <Alt Z> = Go home")) << pane.capture();
+  // At the end of the first macro, split off an empty macro on Alt N.
+  pane.keys("End Right F3");
+  ASSERT_TRUE(pane.wait_for_text("Give new macro key:")) << pane.capture();
+  pane.keys("M-n");
+  ASSERT_TRUE(pane.wait_for_text("Give new description:")) << pane.capture();
+  pane.keys("-l 'Hi there'");
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for_text("<Alt N> = Hi there")) << pane.capture();
+  // Type mode: every key goes in, F1 and the arrows included.
+  pane.keys("F7");
+  ASSERT_TRUE(pane.wait_for_text("INSERT mode")) << pane.capture();
+  pane.keys("-l 'hi'");
+  pane.keys("F1 Up Enter KP+");
+  ASSERT_TRUE(pane.wait_for_text("hi<F1><↑><CR><Grey+>")) << pane.capture();
+  pane.keys("M-F7");
+  ASSERT_TRUE(pane.wait_for_text("Affects characters")) << pane.capture();
+  pane.keys("Escape");
+  ASSERT_TRUE(pane.wait_for_text("Exit?")) << pane.capture();
+  pane.keys("Y");
+  ASSERT_TRUE(pane.wait_for_file(s.path("rc"))) << pane.capture();
+  // The new macro follows the first one: key 3100h, "Hi there" padded to
+  // 9 characters, the keys h, i, F1, Up, Enter, grey plus.
+  std::vector<uint8_t> record = {0x00, 0x31, 0x18, 0x00, 0x09, 'H',  'i',  ' ',  't',  'h',
+                                 'e',  'r',  'e',  ' ',  0x68, 0x23, 0x69, 0x17, 0x00, 0x3B,
+                                 0x00, 0x48, 0x0D, 0x1C, 0x2B, 0x4E, 0x00, 0x00};
+  std::vector<uint8_t> want(original.begin(), original.begin() + 18);
+  want.insert(want.end(), record.begin(), record.end());
+  want.insert(want.end(), original.begin() + 18, original.end());
+  EXPECT_EQ(read_file(s.path("keys.mac")), want);
+  EXPECT_EQ(read_file(s.path("keys.bak")), original);
+}
+
 TEST(Terminal, GivenBackOnSigterm) {
   if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
   Session s;
