@@ -276,6 +276,54 @@ void fill_sheet(Save& t, host::Session& s) {
   t.set(f::kLabelAlignment, 1);
 }
 
+// Settings records on load through the reader: the print-settings record
+// and the record after it, protection applied at the end record and not
+// carried to the next load, named ranges in either order.
+TEST_F(Save, SettingsRecordsOnLoad) {
+  Bytes print(679, 0);
+  const Bytes margins = word(6) + word(70) + word(55) + word(2) + word(3);
+  std::memcpy(print.data() + 51, margins.data(), margins.size());
+  std::memcpy(print.data() + 101, "Head #", 6);
+  std::memcpy(print.data() + 343, "Foot @", 6);
+  const Bytes label = record(0x000F, Bytes{0xFF} + word(1) + word(2) + Bytes{'^', 'h', 'i', 0});
+  const std::string first = dir_ / "FIRST.WK1";
+  write_file(first, record(0x0000, word(0x0406)) + record(0x003E, print) + label +
+                        record(0x0024, {1}) + word(0x0001) + word(0));
+  ASSERT_TRUE(session_.load(first));
+  const pc::FarPtr s = session_.settings();
+  EXPECT_EQ(addin::settings_byte(s, f::kLeftMargin), 6);
+  EXPECT_EQ(addin::settings_byte(s, f::kRightMargin), 70);
+  EXPECT_EQ(addin::settings_byte(s, f::kPageLength), 55);
+  EXPECT_EQ(addin::settings_byte(s, f::kTopMargin), 2);
+  EXPECT_EQ(addin::settings_byte(s, f::kBottomMargin), 3);
+  EXPECT_EQ(lists().substr(lists().find(" [")), " [Head %P] [Foot %D]");
+  ASSERT_EQ(session_.cells().size(), 1u);
+  EXPECT_EQ(session_.cells()[0].text(), "hi");
+  EXPECT_EQ(session_.cells()[0].kind, 2);
+  EXPECT_EQ(addin::settings_byte(s, f::kProtection), 1);
+
+  // The next file has no PROTEC record: protection is off.
+  auto name = [](const std::string& n, uint16_t c2, uint16_t r2) {
+    return record(0x0047, padded(n, 16) + word(0) + word(0) + word(c2) + word(r2) + Bytes{0xFF});
+  };
+  for (int order = 0; order < 2; ++order) {
+    const Bytes a = name("alpha", 1, 1), b = name("Beta", 0, 0);
+    const std::string next = dir_ / "NEXT.WK1";
+    write_file(next,
+               record(0x0000, word(0x0406)) + (order ? b + a : a + b) + word(0x0001) + word(0));
+    ASSERT_TRUE(session_.load(next));
+    EXPECT_EQ(addin::settings_byte(session_.settings(), f::kProtection), 0);
+    // Beta (A1..A1) first by range, offset 0; alpha (A1..B2) offset 5; names
+    // in descending order.
+    EXPECT_EQ(lists().substr(0, lists().find(" [")),
+              "names 1000"
+              "0100010100010000"
+              "0100010200020500"
+              " Beta,alpha,")
+        << order;
+  }
+}
+
 // load -> save -> load keeps cells and settings; save -> load -> save keeps
 // the bytes.
 TEST_F(Save, ForeignFilesRoundTrip) {
