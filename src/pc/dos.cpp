@@ -307,6 +307,12 @@ std::string host_path(const char* name, bool creating) {
     std::string actual = component;
     if (component != "." && component != "..") {
       std::string m = match_component(result, component);
+      if (m.empty() && component.back() == '.' &&
+          component.find_first_not_of('.') != std::string::npos) {
+        // DOS ignores trailing dots: "KEYS." is the file KEYS, without an extension.
+        actual = component.substr(0, component.find_last_not_of('.') + 1);
+        m = match_component(result, actual);
+      }
       if (!m.empty()) {
         actual = m;
       } else if (last && creating) {

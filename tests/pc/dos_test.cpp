@@ -58,6 +58,9 @@ TEST_F(DosFiles, NamesMapCaseInsensitivelyAndDropDrives) {
       {"HELP\\NEW.BAK", true, "help/new.bak"},
       {"MIXED.MAC", true, "Mixed.Mac"},  // an existing entry is used as it is
       {"C:\\ETC", false, "/etc"},
+      {"HELP\\KEYS.TXT.", false, "help/keys.txt"},  // trailing dots are ignored
+      {"HELP.", false, "help"},
+      {"KEYS.", true, "keys"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(dos::host_path(c.dos, c.creating), c.host) << c.dos;
