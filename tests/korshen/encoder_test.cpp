@@ -113,7 +113,7 @@ void check(const Case& c) {
   EXPECT_EQ(hex(out.code, out.length), hex(want.data(), want.size())) << c.name;
 }
 
-TEST(Encoder, PrecedenceAndGrouping) {
+TEST(FormulaEncoder, PrecedenceAndGrouping) {
   const Case cases[] = {
       {"A1+B1*C1", cat({A1(0x80), B1(0x81), C1(0x83), kEnd}), kKindWk1, 5, 5, true,
        cat({wA1, wB1, wC1, {0x0B, 0x09}})},
@@ -136,7 +136,7 @@ TEST(Encoder, PrecedenceAndGrouping) {
   for (const Case& c : cases) check(c);
 }
 
-TEST(Encoder, ReferencesBothKinds) {
+TEST(FormulaEncoder, ReferencesBothKinds) {
   const Case cases[] = {
       {"relative cell just above (Wk1)", cat({cell(0x80, 5, 3), kEnd}), kKindWk1, 2, 5, true,
        wcell(0x8000, 0xBFFF)},
@@ -164,7 +164,7 @@ TEST(Encoder, ReferencesBothKinds) {
   for (const Case& c : cases) check(c);
 }
 
-TEST(Encoder, Numbers) {
+TEST(FormulaEncoder, Numbers) {
   const Case cases[] = {
       {"integer text", cat({number(0x90, "5"), kEnd}), kKindWk1, 0, 0, true, wreal(5)},
       {"negated number", cat({number(0xD0, "7"), kEnd}), kKindWk1, 0, 0, true,
@@ -179,7 +179,7 @@ TEST(Encoder, Numbers) {
   for (const Case& c : cases) check(c);
 }
 
-TEST(Encoder, Functions) {
+TEST(FormulaEncoder, Functions) {
   const Bytes rng = corners(1, 2, kAbs, 5, 3, kAbs);  // B1..C5
   const Bytes wrng = wrange(1, 0, 2, 4);
   const Case cases[] = {
@@ -229,7 +229,7 @@ TEST(Encoder, Functions) {
   for (const Case& c : cases) check(c);
 }
 
-TEST(Encoder, NotConvertible) {
+TEST(FormulaEncoder, NotConvertible) {
   const Case cases[] = {
       {"host function 0x25",
        cat({fn(0xA0, 0x25), A1(0x80), kClose, kEnd}),
@@ -276,7 +276,7 @@ TEST(Encoder, NotConvertible) {
   for (const Case& c : cases) check(c);
 }
 
-TEST(Encoder, CountAndCapacityLimits) {
+TEST(FormulaEncoder, CountAndCapacityLimits) {
   // SUM of 255 arguments converts with the count byte 255; 256 do not.
   for (int n : {255, 256}) {
     Bytes host = fn(0xA0, 0x21);

@@ -113,14 +113,14 @@ Bytes formula_code(const std::string& text) {
   return Bytes(out, out + length);
 }
 
-class Save : public ::testing::Test {
+class WorksheetSave : public ::testing::Test {
  protected:
-  Save() : session_({&korshen::program()}) {
+  WorksheetSave() : session_({&korshen::program()}) {
     EXPECT_TRUE(session_.command("TOLVACALC"));
     EXPECT_TRUE(session_.command("KORSHEN"));
     session_.take_output();
   }
-  ~Save() override { pc::dos::clear_faults(); }
+  ~WorksheetSave() override { pc::dos::clear_faults(); }
 
  public:
   void set(uint16_t field, uint8_t v) { addin::set_settings_byte(session_.settings(), field, v); }
@@ -180,7 +180,7 @@ Bytes lists_file(uint16_t version) {
 
 // Every kind of cell, formulas of every operator and of every function
 // with a worksheet form, and settings in every field a record carries.
-void fill_sheet(Save& t, host::Session& s) {
+void fill_sheet(WorksheetSave& t, host::Session& s) {
   ASSERT_TRUE(s.put_label(1, 1, 0, "left"));
   ASSERT_TRUE(s.put_label(1, 2, 1, "right"));
   ASSERT_TRUE(s.put_label(1, 3, 2, "centre"));
@@ -279,7 +279,7 @@ void fill_sheet(Save& t, host::Session& s) {
 // Settings records on load through the reader: the print-settings record
 // and the record after it, protection applied at the end record and not
 // carried to the next load, named ranges in either order.
-TEST_F(Save, SettingsRecordsOnLoad) {
+TEST_F(WorksheetSave, SettingsRecordsOnLoad) {
   Bytes print(679, 0);
   const Bytes margins = word(6) + word(70) + word(55) + word(2) + word(3);
   std::memcpy(print.data() + 51, margins.data(), margins.size());
@@ -326,7 +326,7 @@ TEST_F(Save, SettingsRecordsOnLoad) {
 
 // load -> save -> load keeps cells and settings; save -> load -> save keeps
 // the bytes.
-TEST_F(Save, ForeignFilesRoundTrip) {
+TEST_F(WorksheetSave, ForeignFilesRoundTrip) {
   const char* files[] = {"write_L1.wks", "write_L2.wk1", "CRLFR9.WK1",
                          "crlfq9.wk1",   "crlfq9.wks",   "crlfw4_2.wks"};
   for (const char* name : files) {
@@ -349,7 +349,7 @@ TEST_F(Save, ForeignFilesRoundTrip) {
   }
 }
 
-TEST_F(Save, GeneratedSheetRoundTripsBothKinds) {
+TEST_F(WorksheetSave, GeneratedSheetRoundTripsBothKinds) {
   for (const char* ext : {".WK1", ".WKS"}) {
     const std::string lists_name = dir_ / (std::string("LISTS") + ext);
     write_file(lists_name, lists_file(std::string(ext) == ".WK1" ? 0x0406 : 0x0404));
@@ -407,7 +407,7 @@ TEST_F(Save, GeneratedSheetRoundTripsBothKinds) {
   }
 }
 
-TEST_F(Save, FullDiskFailsEveryRecordAttemptedOldFileKept) {
+TEST_F(WorksheetSave, FullDiskFailsEveryRecordAttemptedOldFileKept) {
   for (uint16_t row = 1; row <= 200; ++row) {
     ASSERT_TRUE(session_.put_label(row, 1, 0, "a label long enough to fill the buffer"));
   }
@@ -435,7 +435,7 @@ TEST_F(Save, FullDiskFailsEveryRecordAttemptedOldFileKept) {
   EXPECT_EQ(std::filesystem::file_size(on_disk(target)), size);
 }
 
-TEST_F(Save, CdfToWorksheetThroughTolva) {
+TEST_F(WorksheetSave, CdfToWorksheetThroughTolva) {
   const std::string cdf = dir_ / "BUDGET.CDF";
   write_file(cdf, Bytes{'"', 'x', '"', ',', '1', '.', '5', '\r', '\n', '2', ',', '"', 'y', '"',
                         '\r', '\n'});
@@ -534,7 +534,7 @@ std::vector<std::string> peer_formulas(const std::string& raw) {
   return out;
 }
 
-TEST_F(Save, ReadByLibwps) {
+TEST_F(WorksheetSave, ReadByLibwps) {
   if (!have("wks2csv") || !have("wks2raw")) GTEST_SKIP() << "libwps-tools is not installed";
   struct Formula {
     const char* text;  // as the spreadsheet holds it
@@ -590,7 +590,7 @@ TEST_F(Save, ReadByLibwps) {
 }
 
 // --- A second peer: the npm package xlsx (SheetJS), found through NODE_PATH.
-TEST_F(Save, ReadByXlsx) {
+TEST_F(WorksheetSave, ReadByXlsx) {
   const std::string script = std::string(SUITE_SOURCE_DIR) + "/tests/korshen/save_peer_xlsx.js";
   if (!have("node") || std::system("node -e \"require('xlsx')\" > /dev/null 2>&1") != 0) {
     GTEST_SKIP() << "node with the npm package xlsx is not installed (set NODE_PATH)";

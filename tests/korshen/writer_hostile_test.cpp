@@ -25,7 +25,7 @@ Bytes random_code(std::mt19937& rng, size_t n) {
   return b;
 }
 
-TEST(Hostile, RandomHostCode) {
+TEST(SaveHostile, RandomHostCode) {
   std::mt19937 rng(12345);
   int converted = 0;
   for (int i = 0; i < 20000; ++i) {
@@ -45,7 +45,7 @@ TEST(Hostile, RandomHostCode) {
   EXPECT_GT(converted, 0);
 }
 
-TEST(Hostile, RandomCellRecords) {
+TEST(SaveHostile, RandomCellRecords) {
   std::mt19937 rng(777);
   for (int i = 0; i < 20000; ++i) {
     Bytes rec = random_code(rng, rng() % 40);
@@ -75,7 +75,7 @@ class CountingSource : public ByteSource {
   std::mt19937& rng_;
 };
 
-TEST(Hostile, RandomSettingsBodies) {
+TEST(SaveHostile, RandomSettingsBodies) {
   std::mt19937 rng(4242);
   for (int round = 0; round < 300; ++round) {
     FakeSegment seg(static_cast<uint16_t>(64 + rng() % 4000));

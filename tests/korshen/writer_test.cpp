@@ -84,7 +84,7 @@ Bytes cell_record(const Bytes& rec, uint8_t kind = kKindWk1) {
   return out.bytes;
 }
 
-TEST(Writer, EmptySheet) {
+TEST(WorksheetWriter, EmptySheet) {
   for (uint8_t kind : {kKindWks, kKindWk1}) {
     FakeSegment seg;
     Cells cells;
@@ -109,7 +109,7 @@ TEST(Writer, EmptySheet) {
   }
 }
 
-TEST(Writer, RangeAndCellOrder) {
+TEST(WorksheetWriter, RangeAndCellOrder) {
   FakeSegment seg;
   Cells cells;
   cells.records = {label(3, 2, 0, "x")};
@@ -127,7 +127,7 @@ TEST(Writer, RangeAndCellOrder) {
   EXPECT_EQ(Bytes(out.end() - static_cast<long>(tail.size()), out.end()), tail);
 }
 
-TEST(Writer, Labels) {
+TEST(WorksheetWriter, Labels) {
   struct Case {
     uint8_t kind;
     uint8_t prefix;
@@ -155,7 +155,7 @@ TEST(Writer, Labels) {
             record(0x000F, cat({{0xFF}, w(0), w(0), {'\'', 'a', 'b', 'c', 'd', 0}})));
 }
 
-TEST(Writer, Numbers) {
+TEST(WorksheetWriter, Numbers) {
   const Bytes want = record(0x000E, cat({{0x82}, w(4), w(9), real(1.5)}));
   EXPECT_EQ(cell_record(number_text(10, 5, 2, 0x00, "1.5")), want);
   EXPECT_EQ(cell_record(binary(10, 5, 2, 0x00, 1.5)), want);
@@ -177,7 +177,7 @@ TEST(Writer, Numbers) {
   }
 }
 
-TEST(Writer, Formulas) {
+TEST(WorksheetWriter, Formulas) {
   // A1+B1 in C1 (relative): A1 is two columns left of the formula.
   const Bytes code = {0x80, 1, 0, 1, 0, 0x81, 1, 0, 2, 0};
   const Bytes sheet_code = {0x01, 0xFE, 0xBF, 0x00, 0x80, 0x01, 0xFF, 0xBF, 0x00, 0x80, 0x09, 0x03};
