@@ -171,22 +171,25 @@ TEST(Terminal, TypeANewMacroInTmux) {
   EXPECT_EQ(read_file(s.path("keys.bak")), original);
 }
 
-TEST(Terminal, GivenBackOnSigterm) {
+TEST(Terminal, GivenBackOnSigtermAndSighup) {
   if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
-  Session s;
-  std::vector<uint8_t> original = read_file(source_path("tests/plaven/data/keys.mac"));
-  write_file(s.path("keys.mac"), original);
-  Pane pane(s.dir());
-  pane.start(s.dir(),
-             "stty -g > before; sh -c 'echo $$ > pid; exec " + kPlaven + " keys'; stty -g > after");
-  ASSERT_TRUE(pane.wait_for_text("Now editing:")) << pane.capture();
-  pid_t pid = std::atoi(text_of(s.path("pid")).c_str());
-  ASSERT_GT(pid, 0);
-  ASSERT_EQ(::kill(pid, SIGTERM), 0);
-  ASSERT_TRUE(pane.wait_for_file(s.path("after"))) << pane.capture();
-  EXPECT_EQ(text_of(s.path("before")), text_of(s.path("after")));
-  EXPECT_EQ(pane.format("#{alternate_on}"), "0");
-  EXPECT_EQ(read_file(s.path("keys.mac")), original);
+  for (int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    Session s;
+    std::vector<uint8_t> original = read_file(source_path("tests/plaven/data/keys.mac"));
+    write_file(s.path("keys.mac"), original);
+    Pane pane(s.dir());
+    pane.start(s.dir(), "stty -g > before; sh -c 'echo $$ > pid; exec " + kPlaven +
+                            " keys'; stty -g > after; sleep 60");
+    ASSERT_TRUE(pane.wait_for_text("Now editing:")) << pane.capture();
+    pid_t pid = std::atoi(text_of(s.path("pid")).c_str());
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, sig), 0);
+    ASSERT_TRUE(pane.wait_for_file(s.path("after"))) << pane.capture();
+    EXPECT_EQ(text_of(s.path("before")), text_of(s.path("after")));
+    EXPECT_EQ(pane.format("#{alternate_on}"), "0");
+    EXPECT_EQ(read_file(s.path("keys.mac")), original);
+  }
 }
 
 TEST(Terminal, RefusesWhenNotATerminalOrTooSmall) {
