@@ -405,4 +405,12 @@ bool parse_formula(std::string_view text, uint8_t* out, uint16_t* length, std::s
   return p.run(length, error);
 }
 
+bool parse_formula(std::string_view text, std::vector<uint8_t>* code, std::string* error) {
+  uint8_t out[kParsedFormulaSize];
+  uint16_t length = 0;
+  if (!parse_formula(text, out, &length, error)) return false;
+  code->assign(out, out + length);
+  return true;
+}
+
 }  // namespace korshen

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korshen {
 
@@ -33,5 +34,9 @@ constexpr size_t kParsedFormulaSize = 511;
 // false and sets `*error` to a message naming what was wrong and where
 // ("unknown function \"FOO\" at character 1").
 bool parse_formula(std::string_view text, uint8_t* out, uint16_t* length, std::string* error);
+
+// The same into a vector (the code without its NUL), for front ends that
+// read sheets from text.
+bool parse_formula(std::string_view text, std::vector<uint8_t>* code, std::string* error);
 
 }  // namespace korshen

@@ -78,6 +78,15 @@ TEST(FormulaParse, Bytes) {
   }
 }
 
+TEST(FormulaParse, IntoAVector) {
+  std::vector<uint8_t> code;
+  std::string error;
+  ASSERT_TRUE(parse_formula("A1+1", &code, &error));
+  EXPECT_EQ(code, (Bytes{0x80, 1, 0, 1, 0, 0x91, '1'}));
+  EXPECT_FALSE(parse_formula("A1+", &code, &error));
+  EXPECT_EQ(error, "expected an operand at the end at character 4");
+}
+
 TEST(FormulaParse, ErrorsNameWhatAndWhere) {
   struct Case {
     const char* text;
