@@ -47,7 +47,13 @@ Status write_macro_file(RunContext& run, const MacroImage& image) {
   name_with_extension(run.options.source_name, EXT_MAC, name);
   // A source named like the backup (KEYS.BAK) would be deleted to make room
   // for the old macro file: then the old macro file is simply replaced.
-  if (strcasecmp(run.options.backup_name, run.options.source_name) != 0) make_backup(run, name);
+  // Otherwise an old macro file that could not be moved aside (the old
+  // backup could not be deleted, or the rename failed) would be lost by
+  // creating the new one over it: it is left as it was.
+  if (strcasecmp(run.options.backup_name, run.options.source_name) != 0 &&
+      !make_backup(run, name)) {
+    return error_exit(run, "Cannot create macro file");
+  }
   pc::dos::Result created = pc::dos::create(name, 0);
   if (!created.ok()) return error_exit(run, "Cannot create macro file");
   uint16_t handle = static_cast<uint16_t>(created.value);

@@ -44,8 +44,9 @@ class MacroImage {
 
 // Saves the image as the macro file beside the source (its extension MAC),
 // keeping an existing one under the backup name. Failures: "Cannot create
-// macro file", "Error in writing macro file", "Disk full error" (a short
-// write), "Error in closing macro file".
+// macro file" (also when an existing macro file could not be moved aside: it
+// is then left as it was), "Error in writing macro file", "Disk full error"
+// (a short write), "Error in closing macro file".
 Status write_macro_file(RunContext& run, const MacroImage& image);
 
 }  // namespace vornec

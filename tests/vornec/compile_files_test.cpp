@@ -196,6 +196,60 @@ INSTANTIATE_TEST_SUITE_P(Faults, CompileFault, ::testing::ValuesIn(fault_cases()
                            return std::string(param_info.param.name);
                          });
 
+// The old macro file is moved aside before the new one is made. When that
+// fails (the old backup cannot be deleted, the rename fails, or whether the
+// file exists cannot be told), creating the new file would destroy the old
+// one: the run stops instead and both old files stay as they were. Failing
+// steps that lose nothing are still ignored.
+TEST(CompileFiles, OldMacroFileThatCannotBeMovedAsideIsKept) {
+  const Bytes plain = "[ASSIGN a]x";  // the same macro file, without directives for /N
+  const struct {
+    const char* what;
+    Op op;
+    bool old_mac;  // keys.mac exists before the run
+    bool old_bak;  // keys.bak exists before the run
+    std::vector<std::string> options;
+    bool stops;
+    const Bytes* bak_after;  // keys.bak afterwards; nullptr: none
+  } cases[] = {
+      {"old backup cannot be deleted", Op::kRemove, true, true, {}, true, &OLD_BAK},
+      {"old backup cannot be deleted, /N", Op::kRemove, true, true, {"/N"}, true, &OLD_BAK},
+      {"rename fails", Op::kRename, true, false, {}, true, nullptr},
+      {"rename fails, /N", Op::kRename, true, false, {"/N"}, true, nullptr},
+      // The old backup was deleted before the rename failed.
+      {"rename fails after the old backup went", Op::kRename, true, true, {}, true, nullptr},
+      {"attributes cannot be read", Op::kGetAttributes, true, true, {}, true, &OLD_BAK},
+      // Nothing to delete: the failed delete loses nothing.
+      {"delete of a missing backup fails", Op::kRemove, true, false, {}, false, &OLD_MAC},
+      // No old macro file: nothing is moved.
+      {"no old macro file, rename would fail", Op::kRename, false, true, {}, false, &OLD_BAK},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    if (c.old_mac) write_file("keys.mac", OLD_MAC);
+    if (c.old_bak) write_file("keys.bak", OLD_BAK);
+    pc::dos::clear_faults();
+    pc::dos::inject_error(c.op, pc::dos::kAccessDenied);
+    compile_test::Outcome o = compile_here(c.options.empty() ? GOOD : plain, c.options);
+    pc::dos::clear_faults();
+    EXPECT_FALSE(o.tmp_exists);
+    if (c.stops) {
+      EXPECT_EQ(o.code, 1);
+      EXPECT_EQ(o.console, "ERROR: Cannot create macro file");
+      EXPECT_EQ(o.mac, OLD_MAC);
+    } else {
+      EXPECT_EQ(o.code, 0) << o.console;
+      EXPECT_EQ(o.mac, GOOD_MAC);
+    }
+    if (c.bak_after == nullptr) {
+      EXPECT_FALSE(exists("keys.bak"));
+    } else {
+      EXPECT_EQ(read_file("keys.bak"), *c.bak_after);
+    }
+  }
+}
+
 TEST(CompileFiles, RepeatedRunsInOneProcessLeaveNoFileOpen) {
   // Every run, failed or not, closes what it opened: 30 runs that stop
   // inside a nested inclusion would run out of the 20 handles otherwise.
