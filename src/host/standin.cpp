@@ -13,6 +13,7 @@
 #include "addin/host_services.h"
 #include "addin/runtime.h"
 #include "addin/sheet_settings.h"
+#include "host/formula_rows.h"
 #include "host/session.h"
 #include "pc/dos.h"
 #include "pc/dos_memory.h"
@@ -323,6 +324,13 @@ void sort_range(Sheet& s, pc::Regs& r) {
   for (size_t i = 0; i < order.size(); ++i) {
     uint16_t row = static_cast<uint16_t>(top + i);
     for (auto& rec : rows[order[i]]) {
+      // A formula keeps its relative references relative to its new row; a
+      // code that cannot be walked stays as it was.
+      if (rec[addin::kCellKind] == addin::kKindFormula) {
+        const int32_t from = rec[2] | (rec[3] << 8);
+        move_relative_rows(rec.data() + addin::kCellFormulaCode,
+                           rec.size() - addin::kCellFormulaOverhead, row - from);
+      }
       rec[2] = static_cast<uint8_t>(row);
       rec[3] = static_cast<uint8_t>(row >> 8);
       s.cells[cell_key(row, rec[4])] = std::move(rec);

@@ -15,6 +15,8 @@
 #include "addin/sheet_settings.h"
 #include "addin/support.h"
 #include "host/session.h"
+#include "korshen/formula_parse.h"
+#include "korshen/formula_text.h"
 #include "pc/dos.h"
 
 namespace {
@@ -247,6 +249,81 @@ TEST_F(StandinTest, SortRangeSortsRowsByTheKeyColumn) {
   }
   EXPECT_EQ(order, "r6 stayr2 r3 stayr3 r5 stayr4 r7 stayr5 r2 stayr6 r4 stayr7 ");
   EXPECT_EQ(s_.cells().back().row, 8);
+}
+
+// The formula in each cell of `row` as readable text (number texts as they
+// are), "|" between cells.
+std::string row_text(const host::Session& s, uint16_t row) {
+  std::string out;
+  for (const host::Cell& c : s.cells()) {
+    if (c.row != row) continue;
+    if (!out.empty()) out += "|";
+    if (!c.is_formula()) {
+      out += c.text();
+      continue;
+    }
+    Bytes code = c.code();
+    code.push_back(0);
+    out += korshen::formula_text(code.data(), code.size());
+  }
+  return out;
+}
+
+// The same formulas in every row, each written for its own row, keys out of
+// order: after the sort every row reads as written for its new row.
+TEST_F(StandinTest, SortRangeMovesTheRelativeRowsOfFormulas) {
+  const char* const keys[] = {"30", "10", "40", "20"};  // rows 4 to 7
+  auto formulas = [](int r) {
+    const std::string n = std::to_string(r);
+    return std::vector<std::string>{
+        "A" + n + "*B" + n,                      // relative
+        "$A" + n + "+A$4+$B$4",                  // mixed and absolute
+        "SUM(A$4..B" + n + ")",                  // a range from an absolute row
+        "VLOOKUP(A" + n + ",A$4..B$7,2)",        // a bare range, absolute rows
+        "A" + n + "-A" + std::to_string(r - 1),  // the row above its own
+    };
+  };
+  auto put = [this](int row, int column, const std::string& formula) {
+    Bytes code;
+    std::string error;
+    ASSERT_TRUE(korshen::parse_formula(formula, &code, &error)) << error;
+    ASSERT_TRUE(
+        s_.put_formula(static_cast<uint16_t>(row), static_cast<uint8_t>(column), 0.0, code));
+  };
+  for (int r = 4; r <= 7; ++r) {
+    ASSERT_TRUE(s_.put_number(static_cast<uint16_t>(r), 1, keys[r - 4]));
+    ASSERT_TRUE(s_.put_number(static_cast<uint16_t>(r), 2, std::to_string(r)));
+    const std::vector<std::string> f = formulas(r);
+    for (size_t i = 0; i < f.size(); ++i) put(r, 3 + static_cast<int>(i), f[i]);
+    put(r, 9, "A" + std::to_string(r));  // right of the range: stays
+  }
+  // A code that cannot be walked moves with its row, its bytes unchanged.
+  const Bytes odd = {0x80, 5, 0, 1, 0, 0x05};
+  ASSERT_TRUE(s_.put_formula(6, 8, 0.0, odd));
+  put(8, 3, "A7");  // below the range: stays
+  EXPECT_TRUE(during_request([](addin::Context& ctx) {
+    addin::put_range_block(ctx.own(), 4, 1, 7, 8, 4, 1);
+    addin::SortRange(ctx, ctx.own());
+    return true;
+  }));
+
+  // Keys 10, 20, 30, 40 came from rows 5, 7, 4, 6.
+  const int from[] = {5, 7, 4, 6};
+  for (int r = 4; r <= 7; ++r) {
+    SCOPED_TRACE("row " + std::to_string(r));
+    std::string expected = keys[from[r - 4] - 4] + std::string("|") + std::to_string(from[r - 4]);
+    for (const std::string& x : formulas(r)) expected += "|" + x;
+    if (r == 7) expected += "|A5?";  // the odd code: A5 (row 5 still), then a stray byte
+    expected += "|A" + std::to_string(r);
+    EXPECT_EQ(row_text(s_, static_cast<uint16_t>(r)), expected);
+  }
+  for (const host::Cell& c : s_.cells()) {
+    if (c.column == 8) {
+      EXPECT_EQ(c.row, 7);
+      EXPECT_EQ(c.code(), odd);
+    }
+  }
+  EXPECT_EQ(row_text(s_, 8), "A7");
 }
 
 TEST_F(StandinTest, ValuesFormattedGenerallyAndFixed) {
