@@ -8,7 +8,8 @@ namespace vornec {
 
 namespace {
 constexpr uint8_t CR = 0x0D;
-}
+constexpr uint8_t LF = 0x0A;
+}  // namespace
 
 void CharSource::begin(RunContext* run, uint16_t handle) {
   run_ = run;
@@ -22,6 +23,8 @@ void CharSource::drop_buffer() {
   position_ = 0;
   pushed_ = END_OF_INPUT;
   has_pushed_ = false;
+  after_cr_ = false;
+  cr_supplied_ = false;
 }
 
 Status CharSource::read_char(int* c) {
@@ -45,8 +48,18 @@ Status CharSource::read_char(int* c) {
       *c = END_OF_INPUT;
       return Status::kOk;
     }
-    ++position_;
-    *c = ch;
+    if (ch == LF && !after_cr_) {
+      // A bare line feed: first a carriage return, the line feed stays to be
+      // taken next.
+      cr_supplied_ = true;
+      after_cr_ = true;
+      *c = CR;
+    } else {
+      ++position_;
+      cr_supplied_ = false;
+      after_cr_ = ch == CR;
+      *c = ch;
+    }
   }
   if (*c == CR) {
     ++output_line;
@@ -67,12 +80,26 @@ void CharSource::push_back(int c) {
 
 Status CharSource::reposition_input() {
   int32_t back = position_ < data_length_ ? data_length_ - position_ : 0;
-  if (has_pushed_) ++back;
+  // A given-back carriage return that was supplied for the line feed still
+  // in the buffer has no byte of its own in the file.
+  const bool supplied_given_back = has_pushed_ && cr_supplied_ && pushed_ == CR;
+  if (has_pushed_ && !supplied_given_back) ++back;
+  // Whether a line feed at the new position follows a carriage return that
+  // was taken: then it must not get another one.
+  bool after_cr = false;
+  if (supplied_given_back) {
+    after_cr = false;
+  } else if (has_pushed_) {
+    after_cr = pushed_ == LF;  // a line feed taken always came after a CR
+  } else {
+    after_cr = after_cr_;
+  }
   if (back != 0) {
     pc::dos::Result r = pc::dos::seek(handle_, -back, pc::dos::kSeekCurrent);
     if (!r.ok()) return error_exit(*run_, "Error occurred in moving read/write pointer");
   }
   drop_buffer();
+  after_cr_ = after_cr;
   return Status::kOk;
 }
 

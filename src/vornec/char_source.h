@@ -6,6 +6,12 @@
 // the file or placed there, is the end of the input: from then on every read
 // reports the end, and nothing after a 0x1A in a file is ever read.
 //
+// Lines end with a carriage return and a line feed. A file written with bare
+// line feeds (as Linux editors write them) reads the same: a line feed that
+// does not follow a carriage return in the file is read as a carriage return
+// and then the line feed. A file with CR LF line ends reads unchanged, also
+// where a block of 256 bytes ends between the CR and its LF.
+//
 // Two line counters run beside the reading: the output line (the line of the
 // expanded text, and later of the compiler's input) and the file line (the
 // line within the file being read). Every carriage return taken adds one to
@@ -45,7 +51,10 @@ class CharSource {
   // Moves the file's position back over what the buffer (and the pushed-back
   // place) hold but was not taken yet, and empties both, so that reading the
   // file again continues at the first character not yet taken. Failure: "Error
-  // occurred in moving read/write pointer".
+  // occurred in moving read/write pointer". A carriage return supplied for a
+  // bare line feed has no byte of its own: when it is the first character
+  // not taken, the position is that of the line feed, and the file read
+  // again through begin() supplies it once more.
   Status reposition_input();
 
   uint16_t handle() const { return handle_; }
@@ -60,6 +69,12 @@ class CharSource {
   uint16_t position_ = 0;     // next byte to take
   int pushed_ = END_OF_INPUT;
   bool has_pushed_ = false;
+  // The last character taken from the buffer was a carriage return (one of
+  // the file's or one supplied): a line feed then is read as it is.
+  bool after_cr_ = false;
+  // A carriage return was supplied for the bare line feed at position_,
+  // which is still to be taken.
+  bool cr_supplied_ = false;
   uint8_t buffer_[SOURCE_BUFFER_SIZE] = {};
 };
 
