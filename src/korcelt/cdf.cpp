@@ -88,17 +88,27 @@ bool load(addin::Context& ctx) {
   uint8_t column = 1;
   bool quoted = false;
   uint8_t last = 0;
+  // Lines end with CR, and the LF after a CR is dropped. A LF that does not
+  // follow a CR (a file written on Linux) ends the line as a CR does, in
+  // quotes or not.
+  uint8_t previous = 0;  // the byte of the file read before
+  auto read_char = [&in, &previous]() -> uint8_t {
+    const uint8_t c = in.read_byte();
+    const bool bare_lf = c == kLf && previous != kCr;
+    previous = c;
+    return bare_lf ? kCr : c;
+  };
   for (;;) {
     // Read one field.
     uint16_t n = 0;
     for (;;) {
-      uint8_t c = in.read_byte();
+      uint8_t c = read_char();
       last = c;
       if (c == kQuote) {
         quoted = !quoted;
         if (quoted) continue;
         // A closing quote: a second one right after it stands for one quote.
-        c = in.read_byte();
+        c = read_char();
         last = c;
         if (c == kQuote) {
           quoted = true;
@@ -109,7 +119,7 @@ bool load(addin::Context& ctx) {
       }
       if (c == addin::kEndOfData || c == kCr) break;
       if (c == kComma && !quoted) break;
-      if (c < 0x20) continue;  // LF, tab and the other control characters
+      if (c < 0x20) continue;  // the LF after a CR, tab and the other control characters
       field[n++] = c;
       if (n == kFieldMax) break;
     }

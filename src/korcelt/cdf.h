@@ -1,4 +1,5 @@
-// The delimited-text format: lines end with CR (a following LF is dropped),
+// The delimited-text format: lines end with CR (a following LF is dropped;
+// a LF that follows no CR, as in files written on Linux, ends a line too),
 // fields are separated by commas, a double quote starts or ends a quoted
 // stretch (two inside one stand for one), ^Z or the end of the file ends the
 // data. Loading decides per field between a number and a label; saving

@@ -67,7 +67,7 @@ TEST_F(CdfTest, LoadTurnsLinesIntoRowsAndFieldsIntoCells) {
       {"doubled quote", "\"a\"\"b\"", {"1,1,7,a\"b"}},
       {"quote opening inside a field", "a\"b,c\"d", {"1,1,7,ab,cd"}},
       {"CR inside quotes ends the row", "\"a\rb\",c", {"1,1,7,a", "2,1,7,b,c"}},
-      {"LF alone runs lines together", "a\nb\n", {"1,1,7,ab"}},
+      {"LF alone ends a line as CR LF does", "a\nb\n", {"1,1,7,a", "2,1,7,b", "3,1,7,"}},
       {"control characters dropped", "a\tb\x01", {"1,1,7,ab"}},
       {"empty file", "", {"1,1,7,"}},
       {"^Z ends the data", "x\x1a,y\r\nz", {"1,1,7,x"}},
@@ -89,6 +89,72 @@ TEST_F(CdfTest, LoadTurnsLinesIntoRowsAndFieldsIntoCells) {
     EXPECT_EQ(load_bytes(c.bytes, &ok), c.cells);
     EXPECT_TRUE(ok);
     EXPECT_EQ(load_done(), 1);
+  }
+}
+
+// Files written on Linux end their lines with a bare LF: it ends the line
+// as a CR does, in quotes or not, while the LF of a CR LF pair is still
+// dropped, also when a 512-byte block ends between the two.
+TEST_F(CdfTest, BareLfEndsALineAsCrDoes) {
+  const std::string p255(255, 'p');
+  const std::string p511(511, 'p');
+  const std::string p512(512, 'p');
+  const Cells long_row = {"1,1,7," + p255, "1,2,7," + p255, "1,3,7,p"};
+  auto then = [](Cells cells, const Cells& more) {
+    cells.insert(cells.end(), more.begin(), more.end());
+    return cells;
+  };
+  const struct {
+    const char* what;
+    std::string bytes;
+    Cells cells;
+  } cases[] = {
+      {"LF first in the file", "\nx", {"1,1,7,", "2,1,7,x"}},
+      {"LF inside quotes ends the row", "\"a\nb\",c", {"1,1,7,a", "2,1,7,b,c"}},
+      {"LF after a closing quote", "\"x\"\ny", {"1,1,7,x", "2,1,7,y"}},
+      {"CR LF then a bare LF", "a\r\n\nb", {"1,1,7,a", "2,1,7,", "3,1,7,b"}},
+      {"LF then CR", "a\n\rb", {"1,1,7,a", "2,1,7,", "3,1,7,b"}},
+      {"numbers and empty fields",
+       "1,,2\n-.5\n",
+       {"1,1,128,1", "1,2,7,", "1,3,128,2", "2,1,128,-.5", "3,1,7,"}},
+      {"CR at a block end, its LF at the next start", p511 + "\r\nx", then(long_row, {"2,1,7,x"})},
+      {"bare LF at a block end", p511 + "\nx", then(long_row, {"2,1,7,x"})},
+      {"bare LF at a block start",
+       p512 + "\nx",
+       {"1,1,7," + p255, "1,2,7," + p255, "1,3,7,pp", "2,1,7,x"}},
+      {"CR LF across blocks, then a bare LF", p511 + "\r\n\nx",
+       then(long_row, {"2,1,7,", "3,1,7,x"})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool ok = false;
+    EXPECT_EQ(load_bytes(c.bytes, &ok), c.cells);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(load_done(), 1);
+  }
+}
+
+TEST_F(CdfTest, LfOnlyFilesLoadAsTheirCrLfTwins) {
+  std::string peer =
+      read_file(std::string(SUITE_SOURCE_DIR) + "/tests/korcelt/data/peer_ssconvert.cdf");
+  ASSERT_FALSE(peer.empty());
+  const std::string twins[] = {
+      "a\r\nb\r\n",
+      "\"x,y\",3\r\n\r\n\"a\"\"b\"\r\n",
+      "\r\n\r\n,,\r\n 12 \r\n\x1a\r\nz",
+      std::string(300, 'f') + "\r\n" + std::string(600, 'g') + "\r\nend",
+      peer,
+  };
+  for (const std::string& crlf : twins) {
+    std::string lf;
+    for (size_t i = 0; i < crlf.size(); ++i) {
+      if (crlf[i] == '\r' && i + 1 < crlf.size() && crlf[i + 1] == '\n') continue;
+      lf.push_back(crlf[i]);
+    }
+    SCOPED_TRACE(lf.substr(0, 40));
+    ASSERT_NE(lf, crlf);
+    const Cells expected = load_bytes(crlf);
+    EXPECT_EQ(load_bytes(lf), expected);
   }
 }
 
@@ -258,6 +324,15 @@ TEST_F(CdfTest, LoadsACsvWrittenByAnotherProgram) {
   EXPECT_EQ(load_bytes(data), kPeerCells);
 }
 
+// The CSV that ssconvert read, with its LF line ends as written on Linux.
+TEST_F(CdfTest, LoadsALinuxCsvFile) {
+  std::string data =
+      read_file(std::string(SUITE_SOURCE_DIR) + "/tests/korcelt/data/peer_source.csv");
+  ASSERT_NE(data.find('\n'), std::string::npos);
+  ASSERT_EQ(data.find('\r'), std::string::npos);
+  EXPECT_EQ(load_bytes(data), kPeerCells);
+}
+
 TEST_F(CdfTest, LoadsWhatSsconvertWritesNow) {
   if (std::system("command -v ssconvert >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ssconvert";
   std::string out = dir_.file("peer.txt");
@@ -266,6 +341,19 @@ TEST_F(CdfTest, LoadsWhatSsconvertWritesNow) {
                     "' -T Gnumeric_stf:stf_assistant >/dev/null 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   EXPECT_EQ(load_bytes(read_file(out)), kPeerCells);
+}
+
+// ssconvert's own default line ends on Linux: bare LF.
+TEST_F(CdfTest, LoadsWhatSsconvertWritesWithLinuxLineEnds) {
+  if (std::system("command -v ssconvert >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ssconvert";
+  std::string out = dir_.file("peer.txt");
+  std::string cmd = "ssconvert -O 'eol=unix' '" + std::string(SUITE_SOURCE_DIR) +
+                    "/tests/korcelt/data/peer_source.csv' '" + out +
+                    "' -T Gnumeric_stf:stf_assistant >/dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  const std::string data = read_file(out);
+  ASSERT_EQ(data.find('\r'), std::string::npos);
+  EXPECT_EQ(load_bytes(data), kPeerCells);
 }
 
 }  // namespace
