@@ -1,11 +1,13 @@
 #include "host/jsonl.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "addin/cell_record.h"
@@ -155,41 +157,83 @@ const Named kNamedSettings[] = {
     {"iterations", 0x20E, 2},
 };
 
-// The range-name table: a size word S, S / 8 entries (first row, first
-// column, last row, last column, name offset), then the names. Read within
-// the stack segment only.
-void dump_range_names(std::string& out, const Sheet& s) {
-  uint16_t table = addin::settings_word(s.settings(), kSetRangeNames);
-  out += ",\"range_names\":[";
-  if (table >= kStackSize - 2) {
-    out += "]";
-    return;
+// The lists behind the settings block, in the stand-in's stack segment: the
+// range-name table (a size word S, S / 8 entries of first row, first
+// column, last row, last column and name offset, then the names area:
+// NUL-terminated names ended by an empty one), the header text and the
+// footer text, each NUL-terminated. The block's words 0x12, 0x14 and 0x16
+// hold their addresses.
+struct RangeName {
+  std::string name;  // code page 437
+  uint16_t first_row = 0;
+  uint8_t first_column = 0;
+  uint16_t last_row = 0;
+  uint8_t last_column = 0;
+};
+
+struct Lists {
+  std::vector<RangeName> names;  // in table order
+  std::string header;
+  std::string footer;
+};
+
+// The NUL-terminated text at `at`, read within the stack segment only.
+std::string stack_string(const Sheet& s, uint32_t at) {
+  std::string text;
+  for (; at < kStackSize; ++at) {
+    uint8_t b = mem::get8(pc::far_ptr(s.ss, static_cast<uint16_t>(at)));
+    if (b == 0) break;
+    text.push_back(static_cast<char>(b));
   }
+  return text;
+}
+
+std::vector<RangeName> read_range_names(const Sheet& s) {
+  std::vector<RangeName> names;
+  uint16_t table = addin::settings_word(s.settings(), kSetRangeNames);
+  if (table >= kStackSize - 2) return names;
   uint16_t size = mem::get16(pc::far_ptr(s.ss, table));
-  uint32_t names = static_cast<uint32_t>(table) + 2 + size;
-  for (uint32_t e = 0; e + 8 <= size && names < kStackSize; e += 8) {
+  uint32_t area = static_cast<uint32_t>(table) + 2 + size;
+  for (uint32_t e = 0; e + 8 <= size && area < kStackSize; e += 8) {
     pc::FarPtr entry = pc::far_ptr(s.ss, static_cast<uint16_t>(table + 2 + e));
-    uint32_t at = names + mem::get16(entry.plus(6));
-    std::string name;
-    for (; at < kStackSize && mem::get8(pc::far_ptr(s.ss, static_cast<uint16_t>(at))); ++at) {
-      name.push_back(static_cast<char>(mem::get8(pc::far_ptr(s.ss, static_cast<uint16_t>(at)))));
-    }
-    if (e) out += ",";
+    RangeName n;
+    n.name = stack_string(s, area + mem::get16(entry.plus(6)));
+    n.first_row = mem::get16(entry);
+    n.first_column = mem::get8(entry.plus(2));
+    n.last_row = mem::get16(entry.plus(3));
+    n.last_column = mem::get8(entry.plus(5));
+    names.push_back(n);
+  }
+  return names;
+}
+
+Lists read_lists(const Sheet& s) {
+  Lists l;
+  l.names = read_range_names(s);
+  l.header = stack_string(s, addin::settings_word(s.settings(), kSetHeader));
+  l.footer = stack_string(s, addin::settings_word(s.settings(), kSetFooter));
+  return l;
+}
+
+void dump_lists(std::string& out, const Lists& lists) {
+  out += ",\"range_names\":[";
+  bool first = true;
+  for (const RangeName& n : lists.names) {
+    if (!first) out += ",";
+    first = false;
     out += "{\"name\":";
-    put_json_string(out, name);
-    put_field(out, "first_row", mem::get16(entry));
-    put_field(out, "first_column", mem::get8(entry.plus(2)));
-    put_field(out, "last_row", mem::get16(entry.plus(3)));
-    put_field(out, "last_column", mem::get8(entry.plus(5)));
+    put_json_string(out, n.name);
+    put_field(out, "first_row", n.first_row);
+    put_field(out, "first_column", n.first_column);
+    put_field(out, "last_row", n.last_row);
+    put_field(out, "last_column", n.last_column);
     out += "}";
   }
   out += "]";
-}
-
-std::string stack_text(const Sheet& s, uint16_t field) {
-  uint16_t at = addin::settings_word(s.settings(), field);
-  pc::FarPtr p = pc::far_ptr(s.ss, at);
-  return std::string(reinterpret_cast<const char*>(mem::ptr(p)), mem::text_length(p));
+  out += ",\"header\":";
+  put_json_string(out, lists.header);
+  out += ",\"footer\":";
+  put_json_string(out, lists.footer);
 }
 
 void dump_settings(std::string& out, const Sheet& s) {
@@ -210,11 +254,7 @@ void dump_settings(std::string& out, const Sheet& s) {
     out += "\"" + column_name(static_cast<uint8_t>(c)) + "\":" + std::to_string(w);
   }
   out += "}";
-  dump_range_names(out, s);
-  out += ",\"header\":";
-  put_json_string(out, stack_text(s, kSetHeader));
-  out += ",\"footer\":";
-  put_json_string(out, stack_text(s, kSetFooter));
+  dump_lists(out, read_lists(s));
   out += "}}\n";
 }
 
@@ -487,6 +527,131 @@ bool cell_record(const Value& v, std::vector<uint8_t>* rec, std::string* why) {
   return true;
 }
 
+// Key of a range name in the names area, which stands in descending order:
+// bit 7 of each character cleared, "a" to "z" upper-cased.
+std::string name_key(const std::string& name) {
+  std::string key;
+  for (char c : name) {
+    uint8_t b = static_cast<uint8_t>(c) & 0x7F;
+    if (b >= 'a' && b <= 'z') b = static_cast<uint8_t>(b - 'a' + 'A');
+    key.push_back(static_cast<char>(b));
+  }
+  return key;
+}
+
+// Lays the lists out afresh behind the table's place: the entries in
+// ascending order of their ranges (equal ranges as given), the names in
+// descending order (an equal name before the ones given earlier, as the
+// worksheet add-in inserts them), then the header and the footer. Nothing
+// changes when they do not fit in the stack segment.
+bool write_lists(Sheet& s, const Lists& lists, std::string* why) {
+  const size_t count = lists.names.size();
+  std::vector<size_t> entries(count), names(count);
+  for (size_t i = 0; i < count; ++i) entries[i] = names[i] = i;
+  auto range_of = [&](size_t i) {
+    const RangeName& n = lists.names[i];
+    return std::make_tuple(n.first_row, n.first_column, n.last_row, n.last_column);
+  };
+  std::stable_sort(entries.begin(), entries.end(),
+                   [&](size_t a, size_t b) { return range_of(a) < range_of(b); });
+  std::vector<std::string> keys(count);
+  for (size_t i = 0; i < count; ++i) keys[i] = name_key(lists.names[i].name);
+  std::sort(names.begin(), names.end(), [&](size_t a, size_t b) {
+    if (keys[a] != keys[b]) return keys[a] > keys[b];
+    return a > b;
+  });
+  size_t area_size = 1;  // the empty name that ends the names area
+  for (const RangeName& n : lists.names) area_size += n.name.size() + 1;
+  const size_t table_size = 2 + 8 * count + area_size;
+  const size_t total = table_size + lists.header.size() + 1 + lists.footer.size() + 1;
+  if (8 * count > 0xFFFF || total > static_cast<size_t>(kStackSize - kListsOffset)) {
+    *why = "the range names, header and footer do not fit in the sheet";
+    return false;
+  }
+  std::vector<uint8_t> bytes(total, 0);
+  auto put16 = [&](size_t at, size_t w) {
+    bytes[at] = static_cast<uint8_t>(w);
+    bytes[at + 1] = static_cast<uint8_t>(w >> 8);
+  };
+  put16(0, 8 * count);
+  std::vector<size_t> offset(count);
+  size_t at = 2 + 8 * count;
+  for (size_t i : names) {
+    offset[i] = at - (2 + 8 * count);
+    std::memcpy(bytes.data() + at, lists.names[i].name.data(), lists.names[i].name.size());
+    at += lists.names[i].name.size() + 1;
+  }
+  for (size_t k = 0; k < count; ++k) {
+    const RangeName& n = lists.names[entries[k]];
+    const size_t e = 2 + 8 * k;
+    put16(e, n.first_row);
+    bytes[e + 2] = n.first_column;
+    put16(e + 3, n.last_row);
+    bytes[e + 5] = n.last_column;
+    put16(e + 6, offset[entries[k]]);
+  }
+  std::memcpy(bytes.data() + table_size, lists.header.data(), lists.header.size());
+  const size_t footer = table_size + lists.header.size() + 1;
+  std::memcpy(bytes.data() + footer, lists.footer.data(), lists.footer.size());
+
+  mem::fill(pc::far_ptr(s.ss, kListsOffset), 0, kStackSize - kListsOffset);
+  mem::copy_in(pc::far_ptr(s.ss, kListsOffset), bytes.data(), bytes.size());
+  pc::FarPtr set = s.settings();
+  addin::set_settings_word(set, kSetRangeNames, kListsOffset);
+  addin::set_settings_word(set, kSetHeader, static_cast<uint16_t>(kListsOffset + table_size));
+  addin::set_settings_word(set, kSetFooter, static_cast<uint16_t>(kListsOffset + footer));
+  s.lists_end = static_cast<uint16_t>(kListsOffset + total);
+  return true;
+}
+
+// A text of the lists: a string without a NUL. (A range name may be empty,
+// as one loaded from a worksheet whose name field is blank.)
+bool list_text(const Value* v, std::string* out) {
+  if (!v || v->kind != Value::kString) return false;
+  *out = utf8_to_cp437(v->text);
+  return out->find('\0') == std::string::npos;
+}
+
+// "range_names", "header" and "footer" replace what the sheet has; what is
+// not given stays.
+bool import_lists(Sheet& s, const Value& v, std::string* why) {
+  const Value* names = v.get("range_names");
+  const Value* header = v.get("header");
+  const Value* footer = v.get("footer");
+  if (!names && !header && !footer) return true;
+  Lists lists = read_lists(s);
+  if (names) {
+    if (names->kind != Value::kArray) return *why = "range_names must be an array", false;
+    lists.names.clear();
+    for (const auto& item : names->items) {
+      RangeName n;
+      long fr = 0, fc = 0, lr = 0, lc = 0;
+      if (item->kind != Value::kObject || !number_of(item->get("first_row"), 0, 65535, &fr) ||
+          !number_of(item->get("first_column"), 0, 255, &fc) ||
+          !number_of(item->get("last_row"), 0, 65535, &lr) ||
+          !number_of(item->get("last_column"), 0, 255, &lc)) {
+        *why = "a range name needs first_row, first_column, last_row and last_column";
+        return false;
+      }
+      if (!list_text(item->get("name"), &n.name)) {
+        return *why = "a range name needs a \"name\" without a NUL", false;
+      }
+      n.first_row = static_cast<uint16_t>(fr);
+      n.first_column = static_cast<uint8_t>(fc);
+      n.last_row = static_cast<uint16_t>(lr);
+      n.last_column = static_cast<uint8_t>(lc);
+      lists.names.push_back(n);
+    }
+  }
+  if (header && !list_text(header, &lists.header)) {
+    return *why = "header must be text without a NUL", false;
+  }
+  if (footer && !list_text(footer, &lists.footer)) {
+    return *why = "footer must be text without a NUL", false;
+  }
+  return write_lists(s, lists, why);
+}
+
 bool import_settings(Sheet& s, const Value& v, std::string* why) {
   pc::FarPtr set = s.settings();
   if (const Value* raw = v.get("raw")) {
@@ -530,7 +695,7 @@ bool import_settings(Sheet& s, const Value& v, std::string* why) {
                                static_cast<uint8_t>(x));
     }
   }
-  return true;
+  return import_lists(s, v, why);
 }
 
 }  // namespace

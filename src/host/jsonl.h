@@ -19,8 +19,9 @@ std::string column_name(uint8_t column);
 
 std::string dump_sheet(const Sheet& sheet);
 // Puts the cells and settings of such a text into the sheet, each cell
-// checked as StoreCell checks it. False with a message naming the line on
-// the first line that cannot be taken.
+// checked as StoreCell checks it; everything dump_sheet writes is read back
+// (the range names, header and footer given replace the sheet's). False
+// with a message naming the line on the first line that cannot be taken.
 bool import_sheet(Sheet& sheet, std::string_view text, std::string* error);
 
 }  // namespace host

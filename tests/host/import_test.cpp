@@ -1,0 +1,167 @@
+// tolva's import reads back everything dump writes: cells, the settings
+// fields, the range-name table, the header and the footer, so that dump,
+// import, dump gives the same text. Range names, header and footer given to
+// import replace the sheet's own; malformed ones are refused whole.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "addin/support.h"
+#include "host/session.h"
+
+namespace {
+
+const std::string kBin = SUITE_BIN_DIR;
+
+std::string le16(unsigned v) {
+  return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
+}
+
+std::string record(unsigned type, const std::string& body) {
+  return le16(type) + le16(static_cast<unsigned>(body.size())) + body;
+}
+
+// A named range of a .WK1 file: 16 bytes of name, then the corners (from 0).
+std::string named_range(const std::string& name, unsigned c1, unsigned r1, unsigned c2,
+                        unsigned r2) {
+  std::string body = name;
+  body.resize(16, '\0');
+  return record(0x0047, body + le16(c1) + le16(r1) + le16(c2) + le16(r2) + "\xFF");
+}
+
+std::string text_record(unsigned type, const std::string& text) {
+  std::string body = text;
+  body.resize(242, '\0');
+  return record(type, body);
+}
+
+// A worksheet with cells, named ranges (out of order, two names equal but
+// for case, one with a code page 437 letter, one blank), a header and a
+// footer.
+std::string worksheet() {
+  std::string f = record(0x0000, le16(0x0406));
+  f += record(0x000D, std::string("\xFF", 1) + le16(0) + le16(0) + le16(42));
+  f += record(0x000F, std::string("\xFF", 1) + le16(1) + le16(2) + "'hello" + std::string(1, '\0'));
+  f += named_range("totals", 2, 0, 3, 9);
+  f += named_range("Alpha", 0, 0, 1, 1);
+  f += named_range("ALPHA", 0, 0, 0, 0);
+  f += named_range("gr\x81n", 4, 4, 4, 4);
+  f += named_range("", 6, 6, 6, 6);  // a blank name field
+  f += text_record(0x0026, "Budget # of @");
+  f += text_record(0x0025, "100% sure");
+  f += record(0x0001, "");
+  return f;
+}
+
+TEST(Import, DumpImportDumpGivesTheSameText) {
+  testing_support::TempDir dir;
+  testing_support::write_file(dir.file("SHEET.WK1"), worksheet());
+  const testing_support::RunResult first =
+      testing_support::run(dir.path(), kBin + "/tolva dump SHEET.WK1");
+  ASSERT_EQ(first.status, 0);
+  // The lists are there to be read back.
+  EXPECT_NE(
+      first.out.find(
+          "\"range_names\":[{\"name\":\"ALPHA\",\"first_row\":1,\"first_column\":1,"
+          "\"last_row\":1,\"last_column\":1},{\"name\":\"Alpha\",\"first_row\":1,"
+          "\"first_column\":1,\"last_row\":2,\"last_column\":2},{\"name\":\"totals\","
+          "\"first_row\":1,\"first_column\":3,\"last_row\":10,\"last_column\":4},"
+          "{\"name\":\"grün\",\"first_row\":5,\"first_column\":5,\"last_row\":5,"
+          "\"last_column\":5},{\"name\":\"\",\"first_row\":7,\"first_column\":7,\"last_row\":7,"
+          "\"last_column\":7}],\"header\":\"Budget %P of %D\",\"footer\":\"100%% sure\"}}\n"),
+      std::string::npos)
+      << first.out;
+  testing_support::write_file(dir.file("sheet.jsonl"), first.out);
+
+  const testing_support::RunResult second = testing_support::run(
+      dir.path(), kBin + "/tolva -c TOLVACALC -c 'import sheet.jsonl' -c dump");
+  EXPECT_EQ(second.status, 0);
+  EXPECT_EQ(second.out, "Tolvacalc is resident.\n" + first.out);
+
+  // Importing again into the same sheet replaces the lists; an empty
+  // sheet's settings read back empty them again (the cells stay: import
+  // adds to the sheet).
+  host::Session s({});
+  ASSERT_TRUE(s.start_host());
+  const std::string empty = s.dump();
+  std::string error;
+  ASSERT_TRUE(s.import(first.out, &error)) << error;
+  ASSERT_TRUE(s.import(first.out, &error)) << error;
+  EXPECT_EQ(s.dump(), first.out);
+  ASSERT_TRUE(s.import(empty, &error)) << error;
+  const std::string after = s.dump();
+  EXPECT_EQ(after.substr(after.find("{\"settings\"")), empty);
+}
+
+// Given out of order, the table is laid out as the worksheet add-in lays it
+// out: entries by range, names in descending order, the texts behind.
+TEST(Import, RangeNamesAreLaidOutInTheTablesOrder) {
+  host::Session s({});
+  ASSERT_TRUE(s.start_host());
+  std::string error;
+  ASSERT_TRUE(
+      s.import(R"({"settings":{"range_names":[{"name":"alpha","first_row":1,"first_column":1,)"
+               R"("last_row":2,"last_column":2},{"name":"Beta","first_row":1,"first_column":1,)"
+               R"("last_row":1,"last_column":1}],"header":"H","footer":"F"}})",
+               &error))
+      << error;
+  const pc::FarPtr set = s.settings();
+  const uint16_t table = pc::mem::get16(set.plus(0x12));
+  const uint8_t* t = pc::mem::ptr(pc::far_ptr(set.segment, table));
+  const std::vector<uint8_t> expected = {
+      16,  0,                                                // two entries
+      1,   0,   1,   1,   0, 1,   0,   0,                    // Beta over A1..A1, its name at 0
+      1,   0,   1,   2,   0, 2,   5,   0,                    // alpha over A1..B2, its name at 5
+      'B', 'e', 't', 'a', 0, 'a', 'l', 'p', 'h', 'a', 0, 0,  // names, then the empty one
+      'H', 0,   'F', 0};
+  EXPECT_EQ(std::vector<uint8_t>(t, t + expected.size()), expected);
+  EXPECT_EQ(pc::mem::get16(set.plus(0x14)), table + 30);
+  EXPECT_EQ(pc::mem::get16(set.plus(0x16)), table + 32);
+}
+
+TEST(Import, MalformedListsAreRefusedAndChangeNothing) {
+  host::Session s({});
+  ASSERT_TRUE(s.start_host());
+  std::string error;
+  ASSERT_TRUE(
+      s.import(R"({"settings":{"range_names":[{"name":"keep","first_row":1,"first_column":1,)"
+               R"("last_row":1,"last_column":1}],"header":"head","footer":"foot"}})",
+               &error));
+  const std::string before = s.dump();
+  const std::string long_text(8000, 'x');
+  const struct {
+    const char* what;
+    std::string settings;
+    const char* message;
+  } cases[] = {
+      {"not an array", R"("range_names":{})", "range_names must be an array"},
+      {"a corner missing",
+       R"("range_names":[{"name":"a","first_row":1,"first_column":1,"last_row":1}])",
+       "a range name needs first_row, first_column, last_row and last_column"},
+      {"a column past a byte",
+       R"("range_names":[{"name":"a","first_row":1,"first_column":256,"last_row":1,"last_column":1}])",
+       "a range name needs first_row, first_column, last_row and last_column"},
+      {"a NUL in a name",
+       R"("range_names":[{"name":"a\u0000b","first_row":1,"first_column":1,"last_row":1,"last_column":1}])",
+       "a range name needs a \"name\" without a NUL"},
+      {"a header that is no text", R"("header":5)", "header must be text without a NUL"},
+      {"a NUL in the footer", R"("footer":"a\u0000")", "footer must be text without a NUL"},
+      {"more than the sheet holds", "\"header\":\"" + long_text + "\"",
+       "the range names, header and footer do not fit in the sheet"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(s.import("{\"settings\":{" + c.settings + "}}", &error));
+    EXPECT_EQ(error, std::string("line 1: ") + c.message);
+    EXPECT_EQ(s.dump(), before);
+  }
+  // What is not given stays: a new footer keeps the names and the header.
+  ASSERT_TRUE(s.import(R"({"settings":{"footer":"new"}})", &error)) << error;
+  std::string expected = before;
+  const std::string old_footer = "\"footer\":\"foot\"";
+  expected.replace(expected.find(old_footer), old_footer.size(), "\"footer\":\"new\"");
+  EXPECT_EQ(s.dump(), expected);
+}
+
+}  // namespace
