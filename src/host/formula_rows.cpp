@@ -1,6 +1,7 @@
 #include "host/formula_rows.h"
 
 #include "addin/cell_record.h"
+#include "host/standin.h"
 #include "korshen/encoder_tables.h"
 
 namespace host {
@@ -24,6 +25,9 @@ constexpr uint8_t kEnd = 0x00;
 constexpr size_t kCornerSize = 4;
 constexpr size_t kRangeSize = 2 * kCornerSize;
 constexpr uint8_t kAbsoluteRow = 0x01;
+// Deepest nesting of function calls walked: more than the longest cell
+// record holds (each call takes at least two bytes).
+constexpr int kMaxNesting = kMaxRecord / 2;
 
 bool is_terminator(uint8_t b) {
   return b == kComma || b == kClose || b == kEnd;
@@ -105,7 +109,7 @@ class Walker {
   // expression ended by "," or, the last, by ")". A bare-range argument is
   // its 8 corner bytes without a type byte.
   bool function() {
-    if (pos_ >= end_) return false;
+    if (pos_ >= end_ || depth_ >= kMaxNesting) return false;
     const korshen::FunctionEntry* f = korshen::find_function(code_[pos_++]);
     bool arguments;
     if (f != nullptr) {
@@ -124,8 +128,10 @@ class Walker {
         pos_ += kRangeSize;
       }
       uint8_t terminator = 0;
-      if (!expression(&terminator)) return false;
-      if (terminator == kEnd) return false;
+      ++depth_;
+      const bool walked = expression(&terminator);
+      --depth_;
+      if (!walked || terminator == kEnd) return false;
       ++pos_;
       if (terminator == kClose) return true;
     }
@@ -173,6 +179,7 @@ class Walker {
   int32_t delta_;
   bool apply_;
   size_t pos_ = 0;
+  int depth_ = 0;  // function calls open
 };
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -103,6 +105,51 @@ TEST(MoveRelativeRows, CodeThatCannotBeWalkedStaysAsItWas) {
   // The empty formula is walked (there is nothing to move).
   Bytes empty = {0};
   EXPECT_TRUE(host::move_relative_rows(empty.data(), empty.size(), 2));
+}
+
+// Random bytes, and valid codes with bytes changed or cut short: every
+// code is either walked or left exactly as it was, and nothing is read or
+// written outside it (the sanitizer build catches a stray byte). A move
+// never changes a code's shape: a walked code can be walked again.
+TEST(MoveRelativeRows, HostileCodesStayInsideTheirBytes) {
+  uint32_t seed = 7;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<uint8_t>(seed >> 16);
+  };
+  const Bytes base =
+      code_of("IF(A5>0,SUM(B$2..C5)*-2.5E+3,VLOOKUP(D5,E5..F9,2))+INDEX(G1..H4,1,2)");
+  // Deep nesting as far as a cell record holds.
+  Bytes deep;
+  for (int i = 0; i < 500; ++i) deep.insert(deep.end(), {0xA0, 0x06});
+  deep.insert(deep.end(), {0x80, 5, 0, 1, 0});
+  for (int i = 0; i < 500; ++i) deep.push_back(')');
+  deep.push_back(0);
+  Bytes moved = deep;
+  EXPECT_TRUE(host::move_relative_rows(moved.data(), moved.size(), 1));
+  EXPECT_EQ(moved[1001], 6);
+  for (int round = 0; round < 20000; ++round) {
+    Bytes code;
+    const int form = round % 3;
+    if (form == 0) {
+      code.resize(1 + next() % 40);
+      for (uint8_t& b : code) b = next();
+    } else {
+      code = base;
+      for (int k = 0; k < 1 + next() % 3; ++k) code[next() % code.size()] = next();
+      if (form == 2) code.resize(1 + next() % code.size());
+    }
+    // The bytes fill an allocation of their own size.
+    const size_t n = code.size();
+    std::unique_ptr<uint8_t[]> bytes(new uint8_t[n]);
+    std::memcpy(bytes.get(), code.data(), n);
+    const int delta = static_cast<int>(next()) - 128;
+    if (!host::move_relative_rows(bytes.get(), n, delta)) {
+      EXPECT_EQ(Bytes(bytes.get(), bytes.get() + n), code);
+      continue;
+    }
+    EXPECT_TRUE(host::move_relative_rows(bytes.get(), n, -delta));
+  }
 }
 
 }  // namespace
