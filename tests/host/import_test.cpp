@@ -79,6 +79,24 @@ TEST(Import, DumpImportDumpGivesTheSameText) {
   EXPECT_EQ(second.status, 0);
   EXPECT_EQ(second.out, "Tolvacalc is resident.\n" + first.out);
 
+  // The imported lists are laid out as the worksheet add-in reads them: saved
+  // from the imported sheet and loaded again, they come back (the saved
+  // names lose bit 7 of their characters, as the file format has it).
+  const testing_support::RunResult saved = testing_support::run(
+      dir.path(),
+      kBin + "/tolva -c TOLVACALC -c KORSHEN -c 'import sheet.jsonl' -c 'save OUT.WK1'");
+  EXPECT_EQ(saved.status, 0);
+  EXPECT_NE(saved.out.find("ok\n"), std::string::npos) << saved.out;
+  const testing_support::RunResult again =
+      testing_support::run(dir.path(), kBin + "/tolva dump OUT.WK1");
+  auto lists = [](const std::string& dump) {
+    const size_t at = dump.find(",\"range_names\"");
+    return at == std::string::npos ? std::string() : dump.substr(at);
+  };
+  std::string expected = lists(first.out);
+  expected.replace(expected.find("grün"), 5, "gr\\u0001n");
+  EXPECT_EQ(lists(again.out), expected);
+
   // Importing again into the same sheet replaces the lists; an empty
   // sheet's settings read back empty them again (the cells stay: import
   // adds to the sheet).
