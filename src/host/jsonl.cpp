@@ -13,6 +13,8 @@
 #include "addin/cell_record.h"
 #include "addin/sheet_settings.h"
 #include "host/cp437.h"
+#include "korshen/formula_parse.h"
+#include "korshen/formula_text.h"
 
 namespace host {
 namespace {
@@ -106,6 +108,12 @@ void dump_cell(std::string& out, const std::vector<uint8_t>& rec) {
         size_t end = rec.size() >= 3 ? rec.size() - 3 : 0;
         size_t from = addin::kCellFormulaCode;
         out += ",\"code\":\"" + (end > from ? hex(rec.data() + from, end - from) : "") + "\"";
+        // The same code readable, as import takes it back (malformed code
+        // renders as far as it goes, ending in "?").
+        if (end >= from) {
+          out += ",\"formula\":";
+          put_json_string(out, korshen::formula_text(rec.data() + from, end + 1 - from));
+        }
       }
     }
   }
@@ -463,6 +471,34 @@ bool unhex(const std::string& s, std::vector<uint8_t>* out) {
   return true;
 }
 
+// The host code of a formula cell object: "code" in hex when it is there,
+// otherwise "formula", the readable text dump writes, parsed.
+bool formula_code(const Value& v, std::vector<uint8_t>* code, std::string* why) {
+  if (const Value* hex_code = v.get("code")) {
+    if (hex_code->kind != Value::kString || !unhex(hex_code->text, code)) {
+      return *why = "a formula cell needs \"code\" in hex", false;
+    }
+    return true;
+  }
+  const Value* text = v.get("formula");
+  if (!text) return *why = "a formula cell needs \"code\" in hex or \"formula\"", false;
+  long row = 0, col = 0;
+  number_of(v.get("row"), 1, addin::kMaxRow, &row);
+  number_of(v.get("col"), 1, addin::kMaxColumn, &col);
+  const std::string cell = column_name(static_cast<uint8_t>(col)) + std::to_string(row);
+  if (text->kind != Value::kString) return *why = "the formula of " + cell + " must be text", false;
+  const std::string cp437 = utf8_to_cp437(text->text);
+  if (cp437.find('\0') != std::string::npos) {
+    return *why = "the formula of " + cell + " holds a NUL", false;
+  }
+  std::string error;
+  if (!korshen::parse_formula(cp437, code, &error)) {
+    *why = "the formula of " + cell + ", \"" + text->text + "\", cannot be read: " + error;
+    return false;
+  }
+  return true;
+}
+
 // Builds the record of a cell object.
 bool cell_record(const Value& v, std::vector<uint8_t>* rec, std::string* why) {
   long row = 0, col = 0, kind = 0, dec = addin::kDecimalsDefault, fmt = addin::kFormatDefault;
@@ -502,11 +538,8 @@ bool cell_record(const Value& v, std::vector<uint8_t>* rec, std::string* why) {
       std::memcpy(bytes, &d, 8);
       body.insert(body.end(), bytes, bytes + 8);
       if (formula) {
-        const Value* code = v.get("code");
         std::vector<uint8_t> c;
-        if (!code || code->kind != Value::kString || !unhex(code->text, &c)) {
-          return *why = "a formula cell needs \"code\" in hex", false;
-        }
+        if (!formula_code(v, &c, why)) return false;
         body.insert(body.end(), c.begin(), c.end());
         body.push_back(0);
       }

@@ -123,8 +123,10 @@ TEST(TolvaDump, ImportTakesEveryKindAndRefusesBadLines) {
   testing_support::RunResult r =
       run(dir.path(), kTolva + " -c TOLVACALC -c 'import cells.jsonl' -c dump");
   EXPECT_EQ(r.status, 0);
+  // The code is cut short inside its reference: its text shows how far it
+  // goes.
   EXPECT_NE(r.out.find("{\"cell\":\"IT9\",\"row\":9,\"col\":254,\"kind\":129,\"dec\":2,\"fmt\":0,"
-                       "\"value\":3.0,\"code\":\"80010001\"}\n"
+                       "\"value\":3.0,\"code\":\"80010001\",\"formula\":\"A1?\"}\n"
                        "{\"cell\":\"AA65535\",\"row\":65535,\"col\":27,\"kind\":192,\"dec\":2,"
                        "\"fmt\":0,\"value\":1.5}\n"),
             std::string::npos)

@@ -1,9 +1,13 @@
 // tolva's import reads back everything dump writes: cells, the settings
 // fields, the range-name table, the header and the footer, so that dump,
 // import, dump gives the same text. Range names, header and footer given to
-// import replace the sheet's own; malformed ones are refused whole.
+// import replace the sheet's own; malformed ones are refused whole. A
+// formula cell may be written as readable text ("formula") instead of host
+// code ("code").
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +17,35 @@
 namespace {
 
 const std::string kBin = SUITE_BIN_DIR;
+const std::string kSource = SUITE_SOURCE_DIR;
+
+std::string read_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The lines of a dump (or an import file) that hold cells.
+std::vector<std::string> cell_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("{\"cell\"", 0) == 0) lines.push_back(line);
+  }
+  return lines;
+}
+
+// A dump's cell lines without the host code, which an import file written
+// by hand leaves out.
+std::vector<std::string> without_code(std::vector<std::string> lines) {
+  const std::string key = ",\"code\":\"";
+  for (std::string& l : lines) {
+    const size_t at = l.find(key);
+    if (at != std::string::npos) l.erase(at, l.find('"', at + key.size()) + 1 - at);
+  }
+  return lines;
+}
 
 std::string le16(unsigned v) {
   return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
@@ -180,6 +213,144 @@ TEST(Import, MalformedListsAreRefusedAndChangeNothing) {
   const std::string old_footer = "\"footer\":\"foot\"";
   expected.replace(expected.find(old_footer), old_footer.size(), "\"footer\":\"new\"");
   EXPECT_EQ(s.dump(), expected);
+}
+
+// The example sheet is written with formulas as text only: imported, saved
+// as a worksheet of either kind and loaded again, its cells dump as they were
+// written, each formula with its host code and the same text, and the column
+// widths come back. The example is imported by its absolute path and saved
+// under one.
+TEST(Import, FormulaTextSavesAndLoadsBackAsWritten) {
+  const std::string example = kSource + "/examples/budget.jsonl";
+  const std::vector<std::string> written = cell_lines(read_text(example));
+  ASSERT_GT(written.size(), 30u);
+  testing_support::TempDir dir;
+  for (const char* name : {"BUDGET.WK1", "BUDGET.WKS"}) {
+    SCOPED_TRACE(name);
+    const std::string out = dir.file(name);
+    const testing_support::RunResult saved =
+        testing_support::run(dir.path(), kBin + "/tolva -c TOLVACALC -c KORSHEN -c 'import " +
+                                             example + "' -c dump -c 'save " + out + "'");
+    ASSERT_EQ(saved.status, 0) << saved.out;
+    EXPECT_EQ(without_code(cell_lines(saved.out)), written);
+    EXPECT_EQ(saved.out.substr(saved.out.size() - 3), "ok\n");
+
+    const testing_support::RunResult loaded =
+        testing_support::run(dir.path(), kBin + "/tolva dump " + out);
+    ASSERT_EQ(loaded.status, 0) << loaded.out;
+    const std::vector<std::string> cells = cell_lines(loaded.out);
+    EXPECT_EQ(without_code(cells), written);
+    // The host code is the parser's for the text: E2's SUM(B2..D2).
+    EXPECT_NE(cells[10].find("\"code\":\"a021b0020002000200040029\""), std::string::npos)
+        << cells[10];
+    EXPECT_NE(loaded.out.find("\"widths\":{\"A\":14,\"F\":7}"), std::string::npos);
+  }
+}
+
+// Formulas of every kind of operand and operator, relative and absolute
+// parts mixed, come back from their text as the dump renders them; dump,
+// import, dump gives the same text.
+TEST(Import, FormulaTextGivesTheCodeTheDumpRenders) {
+  const char* const formulas[] = {
+      "A1+B1",
+      "$A1-A$1*$A$1",
+      "-(A1+B1)/2^3",
+      "SUM($A$1..B2,5)*2",
+      "IF(A1>=B1 AND C1<>0,1,0)",
+      "ROUND(AVG(A1..A9),2)",
+      "VLOOKUP(A1,$B$1..$C$9,1)",
+      "PI*A1<=1.5E+14 OR A1=0.25",
+  };
+  host::Session s({});
+  ASSERT_TRUE(s.start_host());
+  std::string file;
+  uint8_t row = 1;
+  for (const char* f : formulas) {
+    file += "{\"cell\":\"D" + std::to_string(row) + "\",\"row\":" + std::to_string(row) +
+            ",\"col\":4,\"kind\":129,\"dec\":15,\"fmt\":255,\"value\":1.5,\"formula\":\"" + f +
+            "\"}\n";
+    ++row;
+  }
+  std::string error;
+  ASSERT_TRUE(s.import(file, &error)) << error;
+  const std::string dump = s.dump();
+  EXPECT_EQ(without_code(cell_lines(dump)), cell_lines(file));
+
+  host::Session again({});
+  ASSERT_TRUE(again.start_host());
+  ASSERT_TRUE(again.import(dump, &error)) << error;
+  EXPECT_EQ(again.dump(), dump);
+}
+
+// Where both are given the host code is taken and the text is not read.
+TEST(Import, CodeWinsOverFormulaText) {
+  host::Session s({});
+  ASSERT_TRUE(s.start_host());
+  std::string error;
+  ASSERT_TRUE(s.import(R"({"cell":"C1","row":1,"col":3,"kind":129,"value":0,)"
+                       R"("code":"80010001008101000200","formula":"A1-B1"})"
+                       "\n"
+                       R"({"cell":"C2","row":2,"col":3,"kind":129,"value":0,)"
+                       R"("code":"80010001008101000200","formula":"NOT A FORMULA("})",
+                       &error))
+      << error;
+  const std::vector<std::string> cells = cell_lines(s.dump());
+  ASSERT_EQ(cells.size(), 2u);
+  for (const std::string& c : cells) {
+    EXPECT_NE(c.find("\"code\":\"80010001008101000200\",\"formula\":\"A1+B1\""), std::string::npos)
+        << c;
+  }
+}
+
+// A formula text that does not parse refuses its line with the cell and the
+// parser's message; the cell is not stored.
+TEST(Import, BadFormulaTextIsRefusedWithItsMessage) {
+  const struct {
+    const char* formula;  // the JSON value
+    const char* message;
+  } cases[] = {
+      {R"("SUM(A1")",
+       R"m(the formula of E7, "SUM(A1", cannot be read: expected "," or ")" at character 7)m"},
+      {R"m("FOO(1)")m",
+       R"m(the formula of E7, "FOO(1)", cannot be read: unknown function "FOO" at character 1)m"},
+      {R"("A1+")",
+       R"m(the formula of E7, "A1+", cannot be read: expected an operand at the end at character 4)m"},
+      {R"("A0")",
+       R"m(the formula of E7, "A0", cannot be read: row 0 is outside 1 to 65535 at character 3)m"},
+      {R"("")",
+       R"m(the formula of E7, "", cannot be read: expected an operand at the end at character 1)m"},
+      {R"("A1\u0000+B1")", "the formula of E7 holds a NUL"},
+      {"12", "the formula of E7 must be text"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.formula);
+    host::Session s({});
+    ASSERT_TRUE(s.start_host());
+    std::string error;
+    EXPECT_FALSE(s.import(
+        std::string(R"({"cell":"E7","row":7,"col":5,"kind":129,"formula":)") + c.formula + "}",
+        &error));
+    EXPECT_EQ(error, std::string("line 1: ") + c.message);
+    EXPECT_TRUE(cell_lines(s.dump()).empty());
+  }
+  host::Session s({});
+  ASSERT_TRUE(s.start_host());
+  std::string error;
+  EXPECT_FALSE(s.import(R"({"cell":"E7","row":7,"col":5,"kind":129,"value":1})", &error));
+  EXPECT_EQ(error, "line 1: a formula cell needs \"code\" in hex or \"formula\"");
+
+  // The session command says so and the run fails.
+  testing_support::TempDir dir;
+  testing_support::write_file(
+      dir.file("bad.jsonl"),
+      "{\"cell\":\"A1\",\"row\":1,\"col\":1,\"kind\":0,\"label\":\"x\"}\n"
+      "{\"cell\":\"B2\",\"row\":2,\"col\":2,\"kind\":129,\"formula\":\"SUM(A1..)\"}\n");
+  const testing_support::RunResult r =
+      testing_support::run(dir.path(), kBin + "/tolva -c TOLVACALC -c 'import bad.jsonl'");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out,
+            "Tolvacalc is resident.\nimport: line 2: the formula of B2, \"SUM(A1..)\", cannot be "
+            "read: expected a cell at character 9\n");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "fixture_files.h"
 #include "host/jsonl.h"
 #include "korbalt/layouts.h"
+#include "korshen/formula_text.h"
 
 namespace {
 
@@ -28,14 +29,20 @@ std::string hex(const std::vector<uint8_t>& bytes) {
   return s;
 }
 
-// The dump line of an expected cell (its texts are plain ASCII).
+// The dump line of an expected cell (its texts are plain ASCII), a
+// formula with its code and its readable text.
 std::string dump_line(const ExpectedCell& c) {
   std::string s = "{\"cell\":\"" + host::column_name(c.column) + std::to_string(c.row) +
                   "\",\"row\":" + std::to_string(c.row) + ",\"col\":" + std::to_string(c.column) +
                   ",\"kind\":" + std::to_string(c.kind);
   if ((c.kind & 0x80) == 0) return s + ",\"label\":\"" + c.text + "\"}\n";
   s += ",\"dec\":" + std::to_string(c.decimals) + ",\"fmt\":" + std::to_string(c.format);
-  if (c.kind == 0x81) return s + ",\"value\":0.0,\"code\":\"" + hex(c.code) + "\"}\n";
+  if (c.kind == 0x81) {
+    std::vector<uint8_t> code = c.code;
+    code.push_back(0);
+    return s + ",\"value\":0.0,\"code\":\"" + hex(c.code) + "\",\"formula\":\"" +
+           korshen::formula_text(code.data(), code.size()) + "\"}\n";
+  }
   return s + ",\"number\":\"" + c.text + "\"}\n";
 }
 

@@ -70,7 +70,7 @@ TEST_F(ProgramsTest, DumpShowsTheTitledTable) {
       "{\"cell\":\"A4\",\"row\":4,\"col\":1,\"kind\":0,\"label\":\"A-100\"}\n",
       "{\"cell\":\"S4\",\"row\":4,\"col\":19,\"kind\":7,\"label\":\" \"}\n",
       "{\"cell\":\"T5\",\"row\":5,\"col\":20,\"kind\":129,\"dec\":0,\"fmt\":5,\"value\":0.0,"
-      "\"code\":\"a02e9030352c9030312c90313529\"}\n",
+      "\"code\":\"a02e9030352c9030312c90313529\",\"formula\":\"DATE(05,01,15)\"}\n",
       "{\"cell\":\"N4\",\"row\":4,\"col\":14,\"kind\":128,\"dec\":0,\"fmt\":64,\"number\":\"-1\"}"
       "\n",
       "{\"cell\":\"A6\",\"row\":6,\"col\":1,\"kind\":0,\"label\":\"C300000\"}\n",

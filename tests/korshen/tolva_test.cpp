@@ -62,8 +62,8 @@ const std::vector<std::string> kSheetJs = {
     R"({"cell":"A1","row":1,"col":1,"kind":128,"dec":15,"fmt":255,"number":"1"})",
     R"({"cell":"B1","row":1,"col":2,"kind":128,"dec":15,"fmt":255,"number":"2"})",
     R"({"cell":"C1","row":1,"col":3,"kind":128,"dec":15,"fmt":255,"number":"3"})",
-    R"({"cell":"A2","row":2,"col":1,"kind":129,"dec":15,"fmt":255,"value":1.0,"code":"a000"})",
-    R"({"cell":"B2","row":2,"col":2,"kind":129,"dec":15,"fmt":255,"value":0.0,"code":"a001"})",
+    R"({"cell":"A2","row":2,"col":1,"kind":129,"dec":15,"fmt":255,"value":1.0,"code":"a000","formula":"TRUE"})",
+    R"({"cell":"B2","row":2,"col":2,"kind":129,"dec":15,"fmt":255,"value":0.0,"code":"a001","formula":"FALSE"})",
     R"({"cell":"D2","row":2,"col":4,"kind":0,"label":"sheetjs"})",
     R"({"cell":"A3","row":3,"col":1,"kind":0,"label":"foo"})",
     R"({"cell":"B3","row":3,"col":2,"kind":0,"label":"bar"})",
@@ -73,26 +73,13 @@ const std::vector<std::string> kSheetJs = {
     R"({"cell":"C4","row":4,"col":3,"kind":0,"label":"qux"})",
 };
 
-// The cell lines without fields a later part may add (the readable formula).
-std::vector<std::string> without_formula_text(std::vector<std::string> lines) {
-  const std::string key = ",\"formula\":\"";
-  for (std::string& l : lines) {
-    const size_t at = l.find(key);
-    if (at == std::string::npos) continue;
-    size_t end = at + key.size();
-    while (end < l.size() && l[end] != '"') end += l[end] == '\\' ? 2 : 1;
-    l.erase(at, end + 1 - at);
-  }
-  return lines;
-}
-
 TEST(Tolva, DumpsForeignWorksheets) {
   TempDir dir;
   for (const auto& [from, name] :
        {std::pair{"write_L2.wk1", "L2.WK1"}, {"write_L1.wks", "L1.WKS"}}) {
     const Output r = tolva("dump " + dir.copy(from, name));
     EXPECT_EQ(r.status, 0) << from << r.out;
-    EXPECT_EQ(without_formula_text(cell_lines(r.out)), kSheetJs) << from;
+    EXPECT_EQ(cell_lines(r.out), kSheetJs) << from;
   }
 }
 
@@ -125,7 +112,7 @@ TEST(Tolva, ConvertsThroughTheWriterAndBack) {
   EXPECT_EQ(tolva("convert " + in + " " + dir.path("OUT.WKS")).status, 0);
   const Output back = tolva("dump " + dir.path("OUT.WKS"));
   EXPECT_EQ(back.status, 0) << back.out;
-  EXPECT_EQ(without_formula_text(cell_lines(back.out)), kSheetJs);
+  EXPECT_EQ(cell_lines(back.out), kSheetJs);
   EXPECT_EQ(tolva("convert " + in + " " + dir.path("OUT.CDF")).status, 0);
 }
 
