@@ -25,7 +25,7 @@ constexpr uint16_t kWksRows = 2048;
 
 class Decoder {
  public:
-  Decoder(CodeSource& in, uint16_t column, uint16_t row, uint8_t kind, uint8_t* out)
+  Decoder(CodeSource& in, uint16_t column, uint16_t row, WorksheetKind kind, uint8_t* out)
       : in_(in), column_(column), row_(row), kind_(kind), out_(out) {}
 
   DecodeStatus run(uint16_t* length);
@@ -61,7 +61,7 @@ class Decoder {
 
   CodeSource& in_;
   uint16_t column_, row_;
-  uint8_t kind_;
+  WorksheetKind kind_;
   uint8_t* out_;
   uint16_t used_ = 0;
   int depth_ = 0;
@@ -123,7 +123,7 @@ void Decoder::convert_corner(uint16_t cw, uint16_t rw, uint16_t* host_row, uint8
     *flags |= kFlagAbsoluteColumn;
   }
   if (rw & 0x8000) {
-    row = static_cast<uint16_t>(rw + row_) % (kind_ == kSheetWks ? kWksRows : kWk1Rows);
+    row = static_cast<uint16_t>(rw + row_) % (kind_ == WorksheetKind::kWks ? kWksRows : kWk1Rows);
   } else {
     row = rw;
     *flags |= kFlagAbsoluteRow;
@@ -327,7 +327,7 @@ DecodeStatus Decoder::run(uint16_t* length) {
 
 }  // namespace
 
-DecodeStatus decode_formula(CodeSource& in, uint16_t column, uint16_t row, uint8_t kind,
+DecodeStatus decode_formula(CodeSource& in, uint16_t column, uint16_t row, WorksheetKind kind,
                             uint8_t* out, uint16_t* length) {
   Decoder decoder(in, column, row, kind, out);
   return decoder.run(length);

@@ -35,11 +35,9 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace korshen {
+#include "korshen/worksheet_kind.h"
 
-// Worksheet kinds (the matched extension: .WKS 1, .WK1 2).
-constexpr uint8_t kSheetWks = 1;
-constexpr uint8_t kSheetWk1 = 2;
+namespace korshen {
 
 constexpr size_t kDecodedSize = 512;      // the host code, its NUL included
 constexpr size_t kDecodeStackSize = 128;  // operands
@@ -99,12 +97,12 @@ enum class DecodeStatus : uint8_t {
 // Decodes formula code up to and including its return code. `out` has
 // kDecodedSize bytes; on success `*length` is the host code's length with
 // its NUL. `column` and `row` are the formula cell's own (from 0), as its
-// record gives them; `kind` is kSheetWks or kSheetWk1. Reading stops at the
+// record gives them; `kind` is the worksheet kind. Reading stops at the
 // return code, at the first code that is not convertible, or when the
 // source has no more bytes (not convertible: the code ran past its record).
 // Malformed code (an operator or function without enough operands, a count
 // of 0, a return with other than one operand) is not convertible.
-DecodeStatus decode_formula(CodeSource& in, uint16_t column, uint16_t row, uint8_t kind,
+DecodeStatus decode_formula(CodeSource& in, uint16_t column, uint16_t row, WorksheetKind kind,
                             uint8_t* out, uint16_t* length);
 
 }  // namespace korshen

@@ -44,7 +44,7 @@ bool is_number_char(uint8_t c) {
 
 class Encoder {
  public:
-  Encoder(const uint8_t* code, size_t available, uint16_t column, uint16_t row, uint8_t kind,
+  Encoder(const uint8_t* code, size_t available, uint16_t column, uint16_t row, WorksheetKind kind,
           EncodedFormula* out)
       : in_(code), size_(available), fc_(column), fr_(row), kind_(kind), out_(out) {}
 
@@ -154,7 +154,7 @@ class Encoder {
     } else {
       *cw = relative(col0, fc_);
     }
-    const uint16_t limit = kind_ == kKindWks ? 2048 : 8192;
+    const uint16_t limit = kind_ == WorksheetKind::kWks ? 2048 : 8192;
     if (row0 == 0xFFFE) {
       *rw = fr_;
     } else if (row0 >= limit) {
@@ -194,7 +194,7 @@ class Encoder {
   bool function() {
     const FunctionEntry* f = find_function(next());
     if (f == nullptr) return false;
-    if (f->wk1_only && kind_ != kKindWk1) return false;
+    if (f->wk1_only && kind_ != WorksheetKind::kWk1) return false;
     if (f->form == FunctionForm::kNoArguments) return put(f->sheet_code);
     unsigned count = 0;
     for (;;) {
@@ -225,7 +225,7 @@ class Encoder {
   size_t pos_ = 0;
   uint16_t fc_;
   uint16_t fr_;
-  uint8_t kind_;
+  WorksheetKind kind_;
   EncodedFormula* out_;
   uint8_t stack_[kOperatorStackSize];
   size_t depth_ = 0;
@@ -234,7 +234,7 @@ class Encoder {
 }  // namespace
 
 EncodeStatus encode_formula(const uint8_t* host_code, size_t available, uint16_t column,
-                            uint16_t row, uint8_t kind, EncodedFormula* out) {
+                            uint16_t row, WorksheetKind kind, EncodedFormula* out) {
   out->length = 0;
   Encoder encoder(host_code, available, column, row, kind, out);
   if (!encoder.run()) {

@@ -19,12 +19,9 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace korshen {
+#include "korshen/worksheet_kind.h"
 
-// The two worksheet kinds the add-in reads and writes (taken from the file
-// name's extension: .WKS is 1, .WK1 is 2).
-constexpr uint8_t kKindWks = 1;
-constexpr uint8_t kKindWk1 = 2;
+namespace korshen {
 
 // Capacity of the worksheet code, the return code included.
 constexpr size_t kEncodedSize = 512;
@@ -45,7 +42,7 @@ enum class EncodeStatus : uint8_t {
 // Encodes the host code at `host_code`. At most `available` bytes are read;
 // reading beyond them gives NUL bytes, so code without its NUL cannot lead
 // the encoder out of its record. `column` and `row` are the formula cell's
-// own position counted from 0; `kind` is kKindWks or kKindWk1.
+// own position counted from 0; `kind` is the worksheet kind.
 //
 // Not convertible: a function without a worksheet counterpart (INDEX in a
 // .WKS file among them), a function argument that is empty or not ended by
@@ -54,6 +51,6 @@ enum class EncodeStatus : uint8_t {
 // holding no operand, more than 255 arguments to a counted function, and
 // code that would not fit the 512-byte output or the operator stack.
 EncodeStatus encode_formula(const uint8_t* host_code, size_t available, uint16_t column,
-                            uint16_t row, uint8_t kind, EncodedFormula* out);
+                            uint16_t row, WorksheetKind kind, EncodedFormula* out);
 
 }  // namespace korshen

@@ -223,7 +223,7 @@ RecordHandler find_record_handler(uint16_t type) {
 }
 
 bool load_worksheet(addin::Context& ctx) {
-  Load load{&ctx, static_cast<uint8_t>(ctx.match + 1)};
+  Load load{&ctx, static_cast<WorksheetKind>(ctx.match + 1)};
   SheetFile file;
   file.start(ctx);
   uint16_t type, length, version;

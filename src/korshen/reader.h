@@ -26,6 +26,7 @@
 
 #include "addin/buffered_io.h"
 #include "addin/program.h"
+#include "korshen/worksheet_kind.h"
 
 namespace korshen {
 
@@ -101,7 +102,7 @@ class RecordBody {
 // What one load works with.
 struct Load {
   addin::Context* ctx;
-  uint8_t kind;  // kSheetWks or kSheetWk1
+  WorksheetKind kind;
 };
 
 // A record handler reads what it needs of the body (the reader skips the

@@ -2,31 +2,15 @@
 // the handler the settings code lists for its type, reading the record's body
 // and writing the spreadsheet's settings block (in the spreadsheet's stack
 // segment, grown through its MakeRoom service).
-#include "addin/host_services.h"
+#include "korshen/host_stack.h"
 #include "korshen/reader.h"
 #include "korshen/settings.h"
-#include "pc/memory.h"
 
 namespace korshen {
 namespace {
 
 // What the settings records of one load keep until its end record.
 SettingsLoadState g_settings_state;
-
-// The spreadsheet's stack segment, where its settings block lies.
-class StackSegment : public HostSegment {
- public:
-  explicit StackSegment(const addin::Context& ctx) : ctx_(ctx) {}
-  uint8_t get(uint16_t offset) const override { return pc::mem::get8(at(offset)); }
-  void put(uint16_t offset, uint8_t value) override { pc::mem::set8(at(offset), value); }
-  bool make_room(uint16_t offset, uint16_t count) override {
-    return addin::MakeRoom(ctx_, offset, count);
-  }
-
- private:
-  pc::FarPtr at(uint16_t offset) const { return pc::far_ptr(ctx_.settings.segment, offset); }
-  const addin::Context& ctx_;
-};
 
 // The record's body; bytes past its end read as 0.
 class BodyBytes : public ByteSource {
@@ -50,14 +34,14 @@ void settings_begin(Load&) {
 bool settings_record(Load& load, RecordBody& body) {
   const SettingsLoadHandler handler = find_settings_handler(body.type());
   if (handler == nullptr) return true;
-  StackSegment segment(*load.ctx);
+  HostStack segment(*load.ctx);
   const Sheet sheet{&segment, load.ctx->settings.offset};
   BodyBytes in(body);
   return handler(in, body.length(), sheet, load.kind, &g_settings_state);
 }
 
 void settings_finish(Load& load) {
-  StackSegment segment(*load.ctx);
+  HostStack segment(*load.ctx);
   const Sheet sheet{&segment, load.ctx->settings.offset};
   finish_settings_load(sheet, g_settings_state);
 }

@@ -86,21 +86,22 @@ void write_header(ByteSink& out, uint16_t type, uint16_t length) {
 
 // --- Load handlers.
 
-bool load_calc_mode(ByteSource& in, uint16_t length, const Sheet& sheet, uint8_t,
+bool load_calc_mode(ByteSource& in, uint16_t length, const Sheet& sheet, WorksheetKind,
                     SettingsLoadState*) {
   uint8_t body[1];
   if (read_body(in, length, body, sizeof body)) sheet.set_byte(kAutoRecalc, body[0] != 0);
   return true;
 }
 
-bool load_calc_count(ByteSource& in, uint16_t length, const Sheet& sheet, uint8_t,
+bool load_calc_count(ByteSource& in, uint16_t length, const Sheet& sheet, WorksheetKind,
                      SettingsLoadState*) {
   uint8_t body[1];
   if (read_body(in, length, body, sizeof body)) sheet.set_word(kIterations, body[0]);
   return true;
 }
 
-bool load_window(ByteSource& in, uint16_t length, const Sheet& sheet, uint8_t, SettingsLoadState*) {
+bool load_window(ByteSource& in, uint16_t length, const Sheet& sheet, WorksheetKind,
+                 SettingsLoadState*) {
   uint8_t b[kWindowSizeWks];
   if (!read_body(in, length, b, sizeof b)) return true;
   sheet.set_byte(kCursorColumn, cell_column(le_word(b + 0)));
@@ -121,7 +122,7 @@ bool load_window(ByteSource& in, uint16_t length, const Sheet& sheet, uint8_t, S
   return true;
 }
 
-bool load_column_width(ByteSource& in, uint16_t length, const Sheet& sheet, uint8_t,
+bool load_column_width(ByteSource& in, uint16_t length, const Sheet& sheet, WorksheetKind,
                        SettingsLoadState*) {
   uint8_t b[3];
   if (read_body(in, length, b, sizeof b)) {
@@ -130,7 +131,7 @@ bool load_column_width(ByteSource& in, uint16_t length, const Sheet& sheet, uint
   return true;
 }
 
-bool load_hidden_columns(ByteSource& in, uint16_t length, const Sheet& sheet, uint8_t,
+bool load_hidden_columns(ByteSource& in, uint16_t length, const Sheet& sheet, WorksheetKind,
                          SettingsLoadState*) {
   uint8_t b[kHiddenSize];
   if (!read_body(in, length, b, sizeof b)) return true;
@@ -235,7 +236,8 @@ bool insert_name(const Sheet& sheet, const uint8_t* name, uint16_t name_length, 
   return true;
 }
 
-bool load_name(ByteSource& in, uint16_t length, const Sheet& sheet, uint8_t, SettingsLoadState*) {
+bool load_name(ByteSource& in, uint16_t length, const Sheet& sheet, WorksheetKind,
+               SettingsLoadState*) {
   uint8_t b[kNameSizeWks];
   if (!read_body(in, length, b, sizeof b)) return true;
   uint16_t name_length = 0;
@@ -252,14 +254,14 @@ void store_range(const Sheet& sheet, uint16_t field_at, const uint8_t* b) {
   sheet.set_byte(static_cast<uint16_t>(field_at + 6), corner_column(le_word(b + 4)));
 }
 
-bool load_print_range(ByteSource& in, uint16_t length, const Sheet& sheet, uint8_t,
+bool load_print_range(ByteSource& in, uint16_t length, const Sheet& sheet, WorksheetKind,
                       SettingsLoadState*) {
   uint8_t b[8];
   if (read_body(in, length, b, sizeof b)) store_range(sheet, kPrintRange, b);
   return true;
 }
 
-bool load_sort_range(ByteSource& in, uint16_t length, const Sheet& sheet, uint8_t,
+bool load_sort_range(ByteSource& in, uint16_t length, const Sheet& sheet, WorksheetKind,
                      SettingsLoadState*) {
   uint8_t b[8];
   if (read_body(in, length, b, sizeof b)) store_range(sheet, kSortRange, b);
@@ -271,7 +273,7 @@ void store_key(const Sheet& sheet, uint16_t field_at, const uint8_t* b) {
   sheet.set_byte(static_cast<uint16_t>(field_at + 2), corner_column(le_word(b)));
 }
 
-bool load_sort_key(ByteSource& in, uint16_t length, const Sheet& sheet, uint8_t,
+bool load_sort_key(ByteSource& in, uint16_t length, const Sheet& sheet, WorksheetKind,
                    SettingsLoadState*) {
   uint8_t b[9];
   if (!read_body(in, length, b, sizeof b)) return true;
@@ -280,14 +282,14 @@ bool load_sort_key(ByteSource& in, uint16_t length, const Sheet& sheet, uint8_t,
   return true;
 }
 
-bool load_second_sort_key(ByteSource& in, uint16_t length, const Sheet& sheet, uint8_t,
+bool load_second_sort_key(ByteSource& in, uint16_t length, const Sheet& sheet, WorksheetKind,
                           SettingsLoadState*) {
   uint8_t b[9];
   if (read_body(in, length, b, sizeof b)) store_key(sheet, kSecondSortKey, b);
   return true;
 }
 
-bool load_protection(ByteSource& in, uint16_t length, const Sheet&, uint8_t,
+bool load_protection(ByteSource& in, uint16_t length, const Sheet&, WorksheetKind,
                      SettingsLoadState* state) {
   uint8_t b[1];
   if (read_body(in, length, b, sizeof b)) state->protection = b[0] != 0;
@@ -343,11 +345,13 @@ bool load_text(ByteSource& in, uint16_t length, const Sheet& sheet, uint16_t tex
   return store_text(sheet, text_field, body, kept);
 }
 
-bool load_footer(ByteSource& in, uint16_t length, const Sheet& sheet, uint8_t, SettingsLoadState*) {
+bool load_footer(ByteSource& in, uint16_t length, const Sheet& sheet, WorksheetKind,
+                 SettingsLoadState*) {
   return load_text(in, length, sheet, kFooterText);
 }
 
-bool load_header(ByteSource& in, uint16_t length, const Sheet& sheet, uint8_t, SettingsLoadState*) {
+bool load_header(ByteSource& in, uint16_t length, const Sheet& sheet, WorksheetKind,
+                 SettingsLoadState*) {
   return load_text(in, length, sheet, kHeaderText);
 }
 
@@ -359,14 +363,14 @@ void store_margins(const Sheet& sheet, const uint8_t* b) {
   sheet.set_byte(kBottomMargin, b[8]);
 }
 
-bool load_margins(ByteSource& in, uint16_t length, const Sheet& sheet, uint8_t,
+bool load_margins(ByteSource& in, uint16_t length, const Sheet& sheet, WorksheetKind,
                   SettingsLoadState*) {
   uint8_t b[10];
   if (read_body(in, length, b, sizeof b)) store_margins(sheet, b);
   return true;
 }
 
-bool load_label_format(ByteSource& in, uint16_t length, const Sheet& sheet, uint8_t,
+bool load_label_format(ByteSource& in, uint16_t length, const Sheet& sheet, WorksheetKind,
                        SettingsLoadState*) {
   uint8_t b[1];
   if (!read_body(in, length, b, sizeof b)) return true;
@@ -374,7 +378,7 @@ bool load_label_format(ByteSource& in, uint16_t length, const Sheet& sheet, uint
   return true;
 }
 
-bool load_print_settings(ByteSource& in, uint16_t length, const Sheet& sheet, uint8_t,
+bool load_print_settings(ByteSource& in, uint16_t length, const Sheet& sheet, WorksheetKind,
                          SettingsLoadState*) {
   uint8_t b[kPrintSettingsSize];
   if (!read_body(in, length, b, sizeof b)) return true;
@@ -490,8 +494,8 @@ void save_calc_mode(ByteSink& out, const Sheet& sheet) {
   out.write_byte(sheet.byte(kAutoRecalc) ? 0xFF : 0x00);
 }
 
-void save_window(ByteSink& out, const Sheet& sheet, uint8_t kind) {
-  const uint16_t size = kind == kKindWk1 ? kWindowSizeWk1 : kWindowSizeWks;
+void save_window(ByteSink& out, const Sheet& sheet, WorksheetKind kind) {
+  const uint16_t size = kind == WorksheetKind::kWk1 ? kWindowSizeWk1 : kWindowSizeWks;
   write_header(out, kWindow, size);
   out.write_word(static_cast<uint16_t>(sheet.byte(kCursorColumn) - 1));
   out.write_word(static_cast<uint16_t>(sheet.word(kCursorRow) - 1));
@@ -523,7 +527,7 @@ void save_window(ByteSink& out, const Sheet& sheet, uint8_t kind) {
   out.write_word(4);
   out.write_word(72);
   out.write_byte(0);
-  if (kind == kKindWk1) out.write_byte(0);
+  if (kind == WorksheetKind::kWk1) out.write_byte(0);
 }
 
 void save_column_widths(ByteSink& out, const Sheet& sheet) {
@@ -547,7 +551,7 @@ void save_hidden_columns(ByteSink& out, const Sheet& sheet) {
   for (uint8_t b : bits) out.write_byte(b);
 }
 
-void save_named_ranges(ByteSink& out, const Sheet& sheet, uint8_t kind) {
+void save_named_ranges(ByteSink& out, const Sheet& sheet, WorksheetKind kind) {
   const HostSegment& seg = *sheet.segment;
   const uint16_t table = sheet.word(kRangeNameTable);
   const uint16_t size = seg.get_word(table);
@@ -561,7 +565,7 @@ void save_named_ranges(ByteSink& out, const Sheet& sheet, uint8_t kind) {
     const uint16_t col2 = static_cast<uint16_t>(seg.get(static_cast<uint16_t>(e + 5)) - 1);
     if (row1 > kHighestSavedRow || row2 > kHighestSavedRow) continue;
     const uint16_t name = static_cast<uint16_t>(names + seg.get_word(static_cast<uint16_t>(e + 6)));
-    if (kind == kKindWk1) {
+    if (kind == WorksheetKind::kWk1) {
       write_header(out, kName25, kNameSizeWk1);
     } else {
       write_header(out, kName, kNameSizeWks);
@@ -579,7 +583,7 @@ void save_named_ranges(ByteSink& out, const Sheet& sheet, uint8_t kind) {
     out.write_word(row1);
     out.write_word(col2);
     out.write_word(row2);
-    if (kind == kKindWk1) out.write_byte(0xFF);
+    if (kind == WorksheetKind::kWk1) out.write_byte(0xFF);
   }
 }
 
@@ -624,12 +628,12 @@ void save_label_format(ByteSink& out, const Sheet& sheet) {
   out.write_byte(a == 1 ? '"' : a == 2 ? '^' : '\'');
 }
 
-void save_settings(ByteSink& out, const Sheet& sheet, uint8_t kind) {
+void save_settings(ByteSink& out, const Sheet& sheet, WorksheetKind kind) {
   save_calc_count(out, sheet);
   save_calc_mode(out, sheet);
   save_window(out, sheet, kind);
   save_column_widths(out, sheet);
-  if (kind == kKindWk1) save_hidden_columns(out, sheet);
+  if (kind == WorksheetKind::kWk1) save_hidden_columns(out, sheet);
   save_named_ranges(out, sheet, kind);
   save_print_range(out, sheet);
   save_sort_range(out, sheet);

@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "korshen/worksheet_kind.h"
+
 namespace korshen {
 
 class HostSegment {
@@ -83,7 +85,7 @@ void finish_settings_load(const Sheet& sheet, const SettingsLoadState& state);
 // than the record's layout is read and dropped, changing nothing; bytes past
 // the layout are dropped. Returns false only when MakeRoom failed.
 using SettingsLoadHandler = bool (*)(ByteSource& in, uint16_t length, const Sheet& sheet,
-                                     uint8_t kind, SettingsLoadState* state);
+                                     WorksheetKind kind, SettingsLoadState* state);
 
 struct SettingsRecordHandler {
   uint16_t type;
@@ -104,15 +106,15 @@ SettingsLoadHandler find_settings_handler(uint16_t type);
 // record, in the file's order: CALCCOUNT, CALCMODE, WINDOW1, the column
 // widths, the hidden columns (.WK1 only), the named ranges, PRANGE, SRANGE,
 // the two sort keys, PROTEC, FOOTER, HEADER, MARGINS, LABELFMT.
-void save_settings(ByteSink& out, const Sheet& sheet, uint8_t kind);
+void save_settings(ByteSink& out, const Sheet& sheet, WorksheetKind kind);
 
 // The single records, for the save above and for tests.
 void save_calc_count(ByteSink& out, const Sheet& sheet);
 void save_calc_mode(ByteSink& out, const Sheet& sheet);
-void save_window(ByteSink& out, const Sheet& sheet, uint8_t kind);
+void save_window(ByteSink& out, const Sheet& sheet, WorksheetKind kind);
 void save_column_widths(ByteSink& out, const Sheet& sheet);
 void save_hidden_columns(ByteSink& out, const Sheet& sheet);
-void save_named_ranges(ByteSink& out, const Sheet& sheet, uint8_t kind);
+void save_named_ranges(ByteSink& out, const Sheet& sheet, WorksheetKind kind);
 void save_print_range(ByteSink& out, const Sheet& sheet);
 void save_sort_range(ByteSink& out, const Sheet& sheet);
 void save_sort_keys(ByteSink& out, const Sheet& sheet);

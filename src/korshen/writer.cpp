@@ -105,7 +105,7 @@ void write_text_number(ByteSink& out, const Record& r) {
   write_number(out, r, bits);
 }
 
-void write_formula(ByteSink& out, const Record& r, uint8_t kind) {
+void write_formula(ByteSink& out, const Record& r, WorksheetKind kind) {
   EncodedFormula code;
   const EncodeStatus status =
       encode_formula(r.body_size(kRecordCode) > 0 ? r.at(kRecordCode) : nullptr,
@@ -149,7 +149,7 @@ void write_range(ByteSink& out, CellWalk& cells) {
 
 }  // namespace
 
-void save_cell(ByteSink& out, const uint8_t* record, size_t available, uint8_t kind) {
+void save_cell(ByteSink& out, const uint8_t* record, size_t available, WorksheetKind kind) {
   Record r(record, available);
   const uint8_t cell_kind = r.byte(kRecordKind);
   if (!(cell_kind & 0x80)) {
@@ -163,9 +163,9 @@ void save_cell(ByteSink& out, const uint8_t* record, size_t available, uint8_t k
   }
 }
 
-void save_worksheet(ByteSink& out, CellWalk& cells, const Sheet& sheet, uint8_t kind) {
+void save_worksheet(ByteSink& out, CellWalk& cells, const Sheet& sheet, WorksheetKind kind) {
   write_header(out, kBof, 2);
-  out.write_word(kind == kKindWk1 ? kVersionWk1 : kVersionWks);
+  out.write_word(kind == WorksheetKind::kWk1 ? kVersionWk1 : kVersionWks);
   write_range(out, cells);
   save_settings(out, sheet, kind);
   cells.first_cell();

@@ -39,9 +39,9 @@ constexpr uint16_t kLabelMaxChars = 239;
 // Writes the whole file to `out`. The result of the save is the writer's
 // error flag, tested by the caller after its flush: every record is written
 // (attempted) whatever happened to the ones before.
-void save_worksheet(ByteSink& out, CellWalk& cells, const Sheet& sheet, uint8_t kind);
+void save_worksheet(ByteSink& out, CellWalk& cells, const Sheet& sheet, WorksheetKind kind);
 
 // One cell's record (row, column and kind as the host record holds them).
-void save_cell(ByteSink& out, const uint8_t* record, size_t available, uint8_t kind);
+void save_cell(ByteSink& out, const uint8_t* record, size_t available, WorksheetKind kind);
 
 }  // namespace korshen

@@ -5,6 +5,7 @@
 #include "addin/host_services.h"
 #include "addin/program.h"
 #include "korshen/encoder.h"
+#include "korshen/host_stack.h"
 #include "korshen/writer.h"
 #include "pc/memory.h"
 
@@ -27,20 +28,6 @@ class HostCells : public CellWalk {
   const addin::Context& ctx_;
 };
 
-class HostStack : public HostSegment {
- public:
-  explicit HostStack(const addin::Context& ctx) : ctx_(ctx) {}
-  uint8_t get(uint16_t offset) const override { return pc::mem::get8(at(offset)); }
-  void put(uint16_t offset, uint8_t value) override { pc::mem::set8(at(offset), value); }
-  bool make_room(uint16_t offset, uint16_t count) override {
-    return addin::MakeRoom(ctx_, offset, count);
-  }
-
- private:
-  pc::FarPtr at(uint16_t offset) const { return pc::far_ptr(ctx_.settings.segment, offset); }
-  const addin::Context& ctx_;
-};
-
 class FileSink : public ByteSink {
  public:
   explicit FileSink(addin::Writer& out) : out_(out) {}
@@ -53,7 +40,7 @@ class FileSink : public ByteSink {
 }  // namespace
 
 bool save_worksheet_file(addin::Context& ctx) {
-  const uint8_t kind = ctx.match == 1 ? kKindWk1 : kKindWks;
+  const WorksheetKind kind = ctx.match == 1 ? WorksheetKind::kWk1 : WorksheetKind::kWks;
   addin::Writer writer;
   writer.start(ctx, ctx.handle);
   FileSink out(writer);

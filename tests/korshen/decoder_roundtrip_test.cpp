@@ -153,11 +153,11 @@ TEST(DecodeEncode, RandomTreesComeBackWhole) {
     uint16_t length = 0;
     korshen::BufferSource src(code.data(), code.size());
     const korshen::DecodeStatus s =
-        korshen::decode_formula(src, 3, 7, korshen::kSheetWk1, host, &length);
+        korshen::decode_formula(src, 3, 7, korshen::WorksheetKind::kWk1, host, &length);
     if (s == korshen::DecodeStatus::kOutOfRoom) continue;
     ASSERT_EQ(s, korshen::DecodeStatus::kOk) << i;
     korshen::EncodedFormula back;
-    ASSERT_EQ(korshen::encode_formula(host, length, 3, 7, korshen::kKindWk1, &back),
+    ASSERT_EQ(korshen::encode_formula(host, length, 3, 7, korshen::WorksheetKind::kWk1, &back),
               korshen::EncodeStatus::kOk)
         << korshen::formula_text(host, length);
     const Bytes again(back.code, back.code + back.length);

@@ -63,14 +63,14 @@ const Bytes kComma{0x2C}, kClose{0x29}, kNul{0x00};
 struct Case {
   const char* what;
   Bytes code;
-  uint8_t kind;
+  korshen::WorksheetKind kind;
   uint16_t column, row;  // the formula's own cell, from 0
   DecodeStatus status;
   Bytes host;  // with its NUL, on success
 };
 
-DecodeStatus decode(const Bytes& code, uint8_t kind, uint16_t column, uint16_t row, Bytes* host,
-                    size_t* consumed = nullptr) {
+DecodeStatus decode(const Bytes& code, korshen::WorksheetKind kind, uint16_t column, uint16_t row,
+                    Bytes* host, size_t* consumed = nullptr) {
   uint8_t out[korshen::kDecodedSize + 1];
   out[korshen::kDecodedSize] = 0xEE;  // a guard byte past the output
   uint16_t length = 0;
@@ -82,7 +82,7 @@ DecodeStatus decode(const Bytes& code, uint8_t kind, uint16_t column, uint16_t r
   return s;
 }
 
-constexpr uint8_t WKS = korshen::kSheetWks, WK1 = korshen::kSheetWk1;
+constexpr auto WKS = korshen::WorksheetKind::kWks, WK1 = korshen::WorksheetKind::kWk1;
 constexpr auto OK = DecodeStatus::kOk;
 constexpr auto NC = DecodeStatus::kNotConvertible;
 constexpr auto ROOM = DecodeStatus::kOutOfRoom;

@@ -84,7 +84,7 @@ const Bytes wC1 = wcell(2, 0);
 struct Case {
   const char* name;
   Bytes host;
-  uint8_t kind;
+  WorksheetKind kind;
   uint16_t column, row;  // the formula cell, from 0
   bool convertible;
   Bytes sheet;  // without the return code
@@ -115,66 +115,66 @@ void check(const Case& c) {
 
 TEST(FormulaEncoder, PrecedenceAndGrouping) {
   const Case cases[] = {
-      {"A1+B1*C1", cat({A1(0x80), B1(0x81), C1(0x83), kEnd}), kKindWk1, 5, 5, true,
+      {"A1+B1*C1", cat({A1(0x80), B1(0x81), C1(0x83), kEnd}), WorksheetKind::kWk1, 5, 5, true,
        cat({wA1, wB1, wC1, {0x0B, 0x09}})},
-      {"A1-B1-C1 groups from the left", cat({A1(0x80), B1(0x82), C1(0x82), kEnd}), kKindWk1, 5, 5,
-       true, cat({wA1, wB1, {0x0A}, wC1, {0x0A}})},
-      {"A1*B1+C1", cat({A1(0x80), B1(0x83), C1(0x81), kEnd}), kKindWk1, 5, 5, true,
+      {"A1-B1-C1 groups from the left", cat({A1(0x80), B1(0x82), C1(0x82), kEnd}),
+       WorksheetKind::kWk1, 5, 5, true, cat({wA1, wB1, {0x0A}, wC1, {0x0A}})},
+      {"A1*B1+C1", cat({A1(0x80), B1(0x83), C1(0x81), kEnd}), WorksheetKind::kWk1, 5, 5, true,
        cat({wA1, wB1, {0x0B}, wC1, {0x09}})},
-      {"-A1", cat({A1(0xC0), kEnd}), kKindWk1, 5, 5, true, cat({wA1, {0x08}})},
-      {"A1^B1 negated right operand", cat({A1(0x80), B1(0xC5), kEnd}), kKindWk1, 5, 5, true,
-       cat({wA1, wB1, {0x08, 0x0D}})},
+      {"-A1", cat({A1(0xC0), kEnd}), WorksheetKind::kWk1, 5, 5, true, cat({wA1, {0x08}})},
+      {"A1^B1 negated right operand", cat({A1(0x80), B1(0xC5), kEnd}), WorksheetKind::kWk1, 5, 5,
+       true, cat({wA1, wB1, {0x08, 0x0D}})},
       {"A1<B1 AND B1>=C1: comparisons bind tighter than AND",
-       cat({A1(0x80), B1(0x88), B1(0x86), C1(0x8D), kEnd}), kKindWk1, 5, 5, true,
+       cat({A1(0x80), B1(0x88), B1(0x86), C1(0x8D), kEnd}), WorksheetKind::kWk1, 5, 5, true,
        cat({wA1, wB1, {0x12}, wB1, wC1, {0x11, 0x14}})},
       {"every operator's code",
-       cat({A1(0x80), B1(0x89), B1(0x8A), B1(0x8B), B1(0x8C), B1(0x8D), kEnd}), kKindWk1, 5, 5,
-       true, cat({wA1, wB1, {0x0E}, wB1, {0x10}, wB1, {0x13}, wB1, {0x0F}, wB1, {0x11}})},
-      {"A1 OR B1+C1/A1", cat({A1(0x80), B1(0x87), C1(0x81), A1(0x84), kEnd}), kKindWk1, 5, 5, true,
-       cat({wA1, wB1, wC1, wA1, {0x0C, 0x09, 0x15}})},
+       cat({A1(0x80), B1(0x89), B1(0x8A), B1(0x8B), B1(0x8C), B1(0x8D), kEnd}), WorksheetKind::kWk1,
+       5, 5, true, cat({wA1, wB1, {0x0E}, wB1, {0x10}, wB1, {0x13}, wB1, {0x0F}, wB1, {0x11}})},
+      {"A1 OR B1+C1/A1", cat({A1(0x80), B1(0x87), C1(0x81), A1(0x84), kEnd}), WorksheetKind::kWk1,
+       5, 5, true, cat({wA1, wB1, wC1, wA1, {0x0C, 0x09, 0x15}})},
   };
   for (const Case& c : cases) check(c);
 }
 
 TEST(FormulaEncoder, ReferencesBothKinds) {
   const Case cases[] = {
-      {"relative cell just above (Wk1)", cat({cell(0x80, 5, 3), kEnd}), kKindWk1, 2, 5, true,
-       wcell(0x8000, 0xBFFF)},
-      {"relative cell to the right and below", cat({cell(0x80, 10, 5), kEnd}), kKindWk1, 2, 5, true,
-       wcell(0x8002, 0x8004)},
-      {"absolute row only", cat({cell(0x80, 10, 5, 0x01), kEnd}), kKindWk1, 2, 5, true,
+      {"relative cell just above (Wk1)", cat({cell(0x80, 5, 3), kEnd}), WorksheetKind::kWk1, 2, 5,
+       true, wcell(0x8000, 0xBFFF)},
+      {"relative cell to the right and below", cat({cell(0x80, 10, 5), kEnd}), WorksheetKind::kWk1,
+       2, 5, true, wcell(0x8002, 0x8004)},
+      {"absolute row only", cat({cell(0x80, 10, 5, 0x01), kEnd}), WorksheetKind::kWk1, 2, 5, true,
        wcell(0x8002, 9)},
-      {"absolute column only", cat({cell(0x80, 10, 5, 0x02), kEnd}), kKindWk1, 2, 5, true,
-       wcell(4, 0x8004)},
-      {"row 9000 in Wk1", cat({cell(0x80, 9000, 1, kAbs), kEnd}), kKindWk1, 0, 0, true,
+      {"absolute column only", cat({cell(0x80, 10, 5, 0x02), kEnd}), WorksheetKind::kWk1, 2, 5,
+       true, wcell(4, 0x8004)},
+      {"row 9000 in Wk1", cat({cell(0x80, 9000, 1, kAbs), kEnd}), WorksheetKind::kWk1, 0, 0, true,
        wcell(0xFFFF, 0xFFFF)},
-      {"row 8192 fits Wk1", cat({cell(0x80, 8192, 1, kAbs), kEnd}), kKindWk1, 0, 0, true,
+      {"row 8192 fits Wk1", cat({cell(0x80, 8192, 1, kAbs), kEnd}), WorksheetKind::kWk1, 0, 0, true,
        wcell(0, 8191)},
-      {"row 2049 is past Wks", cat({cell(0x80, 2049, 1, kAbs), kEnd}), kKindWks, 0, 0, true,
-       wcell(0xFFFF, 0xFFFF)},
-      {"row 2048 fits Wks", cat({cell(0x80, 2048, 1, kAbs), kEnd}), kKindWks, 0, 0, true,
+      {"row 2049 is past Wks", cat({cell(0x80, 2049, 1, kAbs), kEnd}), WorksheetKind::kWks, 0, 0,
+       true, wcell(0xFFFF, 0xFFFF)},
+      {"row 2048 fits Wks", cat({cell(0x80, 2048, 1, kAbs), kEnd}), WorksheetKind::kWks, 0, 0, true,
        wcell(0, 2047)},
-      {"invalid reference", cat({cell(0x80, 0, 0, 0), kEnd}), kKindWk1, 3, 3, true,
+      {"invalid reference", cat({cell(0x80, 0, 0, 0), kEnd}), WorksheetKind::kWk1, 3, 3, true,
        wcell(0xFFFF, 0xFFFF)},
       {"host column 255 and row 65535 name the formula's own cell",
-       cat({cell(0x80, 65535, 255, 0), kEnd}), kKindWk1, 7, 9, true, wcell(7, 9)},
-      {"range, flags per corner", cat({range(0xB0, 2, 1, 4, 3, 0x01, 0x02), kEnd}), kKindWk1, 1, 1,
-       true, wrange(0xBFFF, 1, 2, 0x8002)},
+       cat({cell(0x80, 65535, 255, 0), kEnd}), WorksheetKind::kWk1, 7, 9, true, wcell(7, 9)},
+      {"range, flags per corner", cat({range(0xB0, 2, 1, 4, 3, 0x01, 0x02), kEnd}),
+       WorksheetKind::kWk1, 1, 1, true, wrange(0xBFFF, 1, 2, 0x8002)},
   };
   for (const Case& c : cases) check(c);
 }
 
 TEST(FormulaEncoder, Numbers) {
   const Case cases[] = {
-      {"integer text", cat({number(0x90, "5"), kEnd}), kKindWk1, 0, 0, true, wreal(5)},
-      {"negated number", cat({number(0xD0, "7"), kEnd}), kKindWk1, 0, 0, true,
+      {"integer text", cat({number(0x90, "5"), kEnd}), WorksheetKind::kWk1, 0, 0, true, wreal(5)},
+      {"negated number", cat({number(0xD0, "7"), kEnd}), WorksheetKind::kWk1, 0, 0, true,
        cat({wreal(7), {0x08}})},
-      {"exponent form", cat({number(0x90, "1.25E-13"), kEnd}), kKindWk1, 0, 0, true,
+      {"exponent form", cat({number(0x90, "1.25E-13"), kEnd}), WorksheetKind::kWk1, 0, 0, true,
        wreal(1.25e-13)},
-      {"number then operator", cat({number(0x90, "0.5"), number(0x93, "12.5E+2"), kEnd}), kKindWk1,
-       0, 0, true, cat({wreal(0.5), wreal(1250), {0x0B}})},
+      {"number then operator", cat({number(0x90, "0.5"), number(0x93, "12.5E+2"), kEnd}),
+       WorksheetKind::kWk1, 0, 0, true, cat({wreal(0.5), wreal(1250), {0x0B}})},
       {"number closing an argument", cat({fn(0xA0, 0x06), number(0x90, "2"), kClose, kEnd}),
-       kKindWk1, 0, 0, true, cat({wreal(2), {0x04}})},
+       WorksheetKind::kWk1, 0, 0, true, cat({wreal(2), {0x04}})},
   };
   for (const Case& c : cases) check(c);
 }
@@ -183,38 +183,38 @@ TEST(FormulaEncoder, Functions) {
   const Bytes rng = corners(1, 2, kAbs, 5, 3, kAbs);  // B1..C5
   const Bytes wrng = wrange(1, 0, 2, 4);
   const Case cases[] = {
-      {"PI", cat({fn(0xA0, 0x04), kEnd}), kKindWk1, 0, 0, true, {0x26}},
+      {"PI", cat({fn(0xA0, 0x04), kEnd}), WorksheetKind::kWk1, 0, 0, true, {0x26}},
       {"TRUE+FALSE",
        cat({fn(0xA0, 0x00), fn(0xA1, 0x01), kEnd}),
-       kKindWk1,
+       WorksheetKind::kWk1,
        0,
        0,
        true,
        {0x34, 0x33, 0x09}},
-      {"(A1+B1)*C1", cat({fn(0xA0, 0x06), A1(0x80), B1(0x81), kClose, C1(0x83), kEnd}), kKindWk1, 0,
-       0, true, cat({wA1, wB1, {0x09, 0x04}, wC1, {0x0B}})},
-      {"-(A1)", cat({fn(0xE0, 0x06), A1(0x80), kClose, kEnd}), kKindWk1, 0, 0, true,
+      {"(A1+B1)*C1", cat({fn(0xA0, 0x06), A1(0x80), B1(0x81), kClose, C1(0x83), kEnd}),
+       WorksheetKind::kWk1, 0, 0, true, cat({wA1, wB1, {0x09, 0x04}, wC1, {0x0B}})},
+      {"-(A1)", cat({fn(0xE0, 0x06), A1(0x80), kClose, kEnd}), WorksheetKind::kWk1, 0, 0, true,
        cat({wA1, {0x04, 0x08}})},
-      {"ROUND with one argument", cat({fn(0xA0, 0x18), A1(0x80), kClose, kEnd}), kKindWk1, 0, 0,
-       true, cat({wA1, wint(0), {0x3F}})},
+      {"ROUND with one argument", cat({fn(0xA0, 0x18), A1(0x80), kClose, kEnd}),
+       WorksheetKind::kWk1, 0, 0, true, cat({wA1, wint(0), {0x3F}})},
       {"ROUND with two", cat({fn(0xA0, 0x18), A1(0x80), kComma, number(0x90, "2"), kClose, kEnd}),
-       kKindWk1, 0, 0, true, cat({wA1, wreal(2), {0x3F}})},
+       WorksheetKind::kWk1, 0, 0, true, cat({wA1, wreal(2), {0x3F}})},
       {"VLOOKUP with two arguments", cat({fn(0xA0, 0x2B), A1(0x80), kComma, rng, kClose, kEnd}),
-       kKindWk1, 0, 0, true, cat({wA1, wrng, wint(1), {0x55}})},
+       WorksheetKind::kWk1, 0, 0, true, cat({wA1, wrng, wint(1), {0x55}})},
       {"HLOOKUP with three",
        cat({fn(0xA0, 0x2A), A1(0x80), kComma, rng, kComma, number(0x90, "3"), kClose, kEnd}),
-       kKindWk1, 0, 0, true, cat({wA1, wrng, wreal(3), {0x5A}})},
+       WorksheetKind::kWk1, 0, 0, true, cat({wA1, wrng, wreal(3), {0x5A}})},
       {"NPV with its bare range", cat({fn(0xA0, 0x26), A1(0x80), kComma, rng, kClose, kEnd}),
-       kKindWk1, 0, 0, true, cat({wA1, wrng, {0x56}})},
+       WorksheetKind::kWk1, 0, 0, true, cat({wA1, wrng, {0x56}})},
       {"SUM of three",
        cat({fn(0xA0, 0x21), range(0xB0, 1, 2, 5, 3, kAbs, kAbs), kComma, number(0x90, "5"), kComma,
             A1(0x80), kClose, kEnd}),
-       kKindWk1, 0, 0, true, cat({wrng, wreal(5), wA1, {0x50, 3}})},
+       WorksheetKind::kWk1, 0, 0, true, cat({wrng, wreal(5), wA1, {0x50, 3}})},
       {"INDEX in Wk1", cat({fn(0xA0, 0x33), rng, kComma, A1(0x80), kComma, B1(0x80), kClose, kEnd}),
-       kKindWk1, 0, 0, true, cat({wrng, wA1, wB1, {0x62}})},
+       WorksheetKind::kWk1, 0, 0, true, cat({wrng, wA1, wB1, {0x62}})},
       {"INDEX in Wks",
        cat({fn(0xA0, 0x33), rng, kComma, A1(0x80), kComma, B1(0x80), kClose, kEnd}),
-       kKindWks,
+       WorksheetKind::kWks,
        0,
        0,
        false,
@@ -222,9 +222,10 @@ TEST(FormulaEncoder, Functions) {
       {"nested IF(A1>0,SUM(B1..C5),-1)",
        cat({fn(0xA0, 0x19), A1(0x80), number(0x9B, "0"), kComma, fn(0xA0, 0x21),
             range(0xB0, 1, 2, 5, 3, kAbs, kAbs), kClose, kComma, number(0xD0, "1"), kClose, kEnd}),
-       kKindWk1, 0, 0, true, cat({wA1, wreal(0), {0x13}, wrng, {0x50, 1}, wreal(1), {0x08, 0x3B}})},
+       WorksheetKind::kWk1, 0, 0, true,
+       cat({wA1, wreal(0), {0x13}, wrng, {0x50, 1}, wreal(1), {0x08, 0x3B}})},
       {"function in an operand chain", cat({A1(0x80), fn(0xA3, 0x0D), B1(0x80), kClose, kEnd}),
-       kKindWk1, 0, 0, true, cat({wA1, wB1, {0x21, 0x0B}})},
+       WorksheetKind::kWk1, 0, 0, true, cat({wA1, wB1, {0x21, 0x0B}})},
   };
   for (const Case& c : cases) check(c);
 }
@@ -233,45 +234,75 @@ TEST(FormulaEncoder, NotConvertible) {
   const Case cases[] = {
       {"host function 0x25",
        cat({fn(0xA0, 0x25), A1(0x80), kClose, kEnd}),
-       kKindWk1,
+       WorksheetKind::kWk1,
        0,
        0,
        false,
        {}},
-      {"host function 0x34", cat({fn(0xA0, 0x34), kEnd}), kKindWk1, 0, 0, false, {}},
-      {"first operand carries an operator", cat({A1(0x81), kEnd}), kKindWk1, 0, 0, false, {}},
+      {"host function 0x34", cat({fn(0xA0, 0x34), kEnd}), WorksheetKind::kWk1, 0, 0, false, {}},
+      {"first operand carries an operator",
+       cat({A1(0x81), kEnd}),
+       WorksheetKind::kWk1,
+       0,
+       0,
+       false,
+       {}},
       {"argument's first operand carries an operator",
        cat({fn(0xA0, 0x0D), A1(0x83), kClose, kEnd}),
-       kKindWk1,
+       WorksheetKind::kWk1,
        0,
        0,
        false,
        {}},
-      {"operator bits 0x0E", cat({A1(0x80), B1(0x8E), kEnd}), kKindWk1, 0, 0, false, {}},
-      {"operator bits 0x0F", cat({A1(0x80), B1(0x8F), kEnd}), kKindWk1, 0, 0, false, {}},
-      {"empty argument", cat({fn(0xA0, 0x21), kClose, kEnd}), kKindWk1, 0, 0, false, {}},
+      {"operator bits 0x0E", cat({A1(0x80), B1(0x8E), kEnd}), WorksheetKind::kWk1, 0, 0, false, {}},
+      {"operator bits 0x0F", cat({A1(0x80), B1(0x8F), kEnd}), WorksheetKind::kWk1, 0, 0, false, {}},
+      {"empty argument", cat({fn(0xA0, 0x21), kClose, kEnd}), WorksheetKind::kWk1, 0, 0, false, {}},
       {"empty middle argument",
        cat({fn(0xA0, 0x21), A1(0x80), kComma, kComma, B1(0x80), kClose, kEnd}),
-       kKindWk1,
+       WorksheetKind::kWk1,
        0,
        0,
        false,
        {}},
-      {"argument ended by NUL", cat({fn(0xA0, 0x0D), A1(0x80), kEnd}), kKindWk1, 0, 0, false, {}},
-      {"top level ended by ')'", cat({A1(0x80), kClose, kEnd}), kKindWk1, 0, 0, false, {}},
-      {"top level ended by ','", cat({A1(0x80), kComma, kEnd}), kKindWk1, 0, 0, false, {}},
-      {"empty formula", kEnd, kKindWk1, 0, 0, false, {}},
+      {"argument ended by NUL",
+       cat({fn(0xA0, 0x0D), A1(0x80), kEnd}),
+       WorksheetKind::kWk1,
+       0,
+       0,
+       false,
+       {}},
+      {"top level ended by ')'",
+       cat({A1(0x80), kClose, kEnd}),
+       WorksheetKind::kWk1,
+       0,
+       0,
+       false,
+       {}},
+      {"top level ended by ','",
+       cat({A1(0x80), kComma, kEnd}),
+       WorksheetKind::kWk1,
+       0,
+       0,
+       false,
+       {}},
+      {"empty formula", kEnd, WorksheetKind::kWk1, 0, 0, false, {}},
       {"second operand without operator",
        cat({A1(0x80), B1(0x80), kEnd}),
-       kKindWk1,
+       WorksheetKind::kWk1,
        0,
        0,
        false,
        {}},
-      {"a byte that is no type byte", cat({A1(0x80), {0x41}, kEnd}), kKindWk1, 0, 0, false, {}},
-      {"code without its NUL", cat({A1(0x80), B1(0x81)}), kKindWk1, 0, 0, true,
+      {"a byte that is no type byte",
+       cat({A1(0x80), {0x41}, kEnd}),
+       WorksheetKind::kWk1,
+       0,
+       0,
+       false,
+       {}},
+      {"code without its NUL", cat({A1(0x80), B1(0x81)}), WorksheetKind::kWk1, 0, 0, true,
        cat({wA1, wB1, {0x09}})},
-      {"function cut off", cat({fn(0xA0, 0x21), A1(0x80)}), kKindWk1, 0, 0, false, {}},
+      {"function cut off", cat({fn(0xA0, 0x21), A1(0x80)}), WorksheetKind::kWk1, 0, 0, false, {}},
   };
   for (const Case& c : cases) check(c);
 }
@@ -288,7 +319,7 @@ TEST(FormulaEncoder, CountAndCapacityLimits) {
     host.push_back(')');
     host.push_back(0);
     EncodedFormula out;
-    EncodeStatus st = encode_formula(host.data(), host.size(), 0, 0, kKindWk1, &out);
+    EncodeStatus st = encode_formula(host.data(), host.size(), 0, 0, WorksheetKind::kWk1, &out);
     if (n == 255) {
       ASSERT_EQ(st, EncodeStatus::kOk);
       EXPECT_EQ(out.length, 255 + 3);
@@ -307,7 +338,7 @@ TEST(FormulaEncoder, CountAndCapacityLimits) {
     }
     host.push_back(0);
     EncodedFormula out;
-    EncodeStatus st = encode_formula(host.data(), host.size(), 0, 0, kKindWk1, &out);
+    EncodeStatus st = encode_formula(host.data(), host.size(), 0, 0, WorksheetKind::kWk1, &out);
     // n numbers and n - 1 operators and the return code.
     const size_t need = static_cast<size_t>(n) * 9 + (n - 1) + 1;
     if (need <= kEncodedSize) {
@@ -328,7 +359,7 @@ TEST(FormulaEncoder, CountAndCapacityLimits) {
   for (int i = 0; i < 300; ++i) deep.push_back(')');
   deep.push_back(0);
   EncodedFormula out;
-  EXPECT_EQ(encode_formula(deep.data(), deep.size(), 0, 0, kKindWk1, &out),
+  EXPECT_EQ(encode_formula(deep.data(), deep.size(), 0, 0, WorksheetKind::kWk1, &out),
             EncodeStatus::kNotConvertible);
 }
 

@@ -163,7 +163,7 @@ TEST(FormulaParse, RoundTripsThroughTheRendering) {
     Bytes with_nul = code;
     with_nul.push_back(0);
     EncodedFormula out;
-    EXPECT_EQ(encode_formula(with_nul.data(), with_nul.size(), 0, 0, kKindWk1, &out),
+    EXPECT_EQ(encode_formula(with_nul.data(), with_nul.size(), 0, 0, WorksheetKind::kWk1, &out),
               std::string(t) == "FN25(A1)" ? EncodeStatus::kNotConvertible : EncodeStatus::kOk)
         << t;
   }

@@ -31,7 +31,7 @@ Bytes record(uint16_t type, const Bytes& body) {
 // Runs the load handler of `type` on `body`; checks that it takes the body
 // whole and nothing more.
 bool load(FakeSegment& seg, uint16_t type, const Bytes& body, SettingsLoadState* state = nullptr,
-          uint8_t kind = kKindWk1) {
+          WorksheetKind kind = WorksheetKind::kWk1) {
   SettingsLoadState local;
   SettingsLoadHandler h = find_settings_handler(type);
   EXPECT_NE(h, nullptr) << type;
@@ -444,22 +444,22 @@ TEST(SettingsSave, Window) {
   s.set_byte(f::kTitleColumn, 1);
   VectorSink wks, wk1;
   // No titles: offsets 12 to 23 are 0.
-  save_window(wks, s, kKindWks);
+  save_window(wks, s, WorksheetKind::kWks);
   EXPECT_EQ(wks.bytes, record(0x0007, window_body(3, 9, 0xA2, 9, 0, 0, 0, 0, 0, 0, false)));
   s.set_byte(f::kTitleRows, 2);
-  save_window(wk1, s, kKindWk1);
+  save_window(wk1, s, WorksheetKind::kWk1);
   EXPECT_EQ(wk1.bytes, record(0x0007, window_body(3, 9, 0xA2, 9, 0, 6, 0, 2, 0, 0, true)));
   s.set_byte(f::kTitleColumns, 1);
   s.set_byte(f::kTitleColumn, 2);
   s.set_word(f::kTitleRow, 5);
   VectorSink both;
-  save_window(both, s, kKindWk1);
+  save_window(both, s, WorksheetKind::kWk1);
   EXPECT_EQ(both.bytes, record(0x0007, window_body(3, 9, 0xA2, 9, 2, 6, 1, 2, 1, 4, true)));
   // The default code 0xFF is the general format, whatever the decimals, and
   // loads back as no change.
   s.set_byte(f::kDefaultFormat, 0xFF);
   VectorSink general;
-  save_window(general, s, kKindWk1);
+  save_window(general, s, WorksheetKind::kWk1);
   EXPECT_EQ(general.bytes[4 + 4], 0x71);
   FakeSegment back;
   back.sheet().set_byte(f::kDefaultDecimals, 2);
@@ -471,11 +471,11 @@ TEST(SettingsSave, Window) {
   // Titles starting past row 8192 are left out altogether.
   s.set_word(f::kTitleRow, 8193);
   VectorSink far;
-  save_window(far, s, kKindWk1);
+  save_window(far, s, WorksheetKind::kWk1);
   EXPECT_EQ(far.bytes, record(0x0007, window_body(3, 9, 0xA2, 9, 0, 0, 0, 0, 0, 0, true)));
   s.set_word(f::kTitleRow, 8192);
   VectorSink edge;
-  save_window(edge, s, kKindWk1);
+  save_window(edge, s, WorksheetKind::kWk1);
   EXPECT_EQ(edge.bytes, record(0x0007, window_body(3, 9, 0xA2, 9, 2, 6, 1, 2, 1, 8191, true)));
 }
 
@@ -544,8 +544,8 @@ TEST(SettingsSave, NamedRanges) {
   EXPECT_TRUE(load(seg, 0x0047, name_body("sixteen-chars-xy", 2, 8191, 3, 8191, true)));
   EXPECT_TRUE(load(seg, 0x0047, name_body(std::string("\xC1\xE2"), 0, 1, 0, 1, true)));
   VectorSink wk1, wks;
-  save_named_ranges(wk1, seg.sheet(), kKindWk1);
-  save_named_ranges(wks, seg.sheet(), kKindWks);
+  save_named_ranges(wk1, seg.sheet(), WorksheetKind::kWk1);
+  save_named_ranges(wks, seg.sheet(), WorksheetKind::kWks);
   EXPECT_EQ(wk1.bytes, cat({record(0x0047, name_body("Beta", 0, 0, 0, 0, true)),
                             record(0x0047, name_body("alpha", 0, 0, 1, 1, true)),
                             record(0x0047, name_body("Ab", 0, 1, 0, 1, true)),
@@ -558,7 +558,8 @@ TEST(SettingsSave, NamedRanges) {
 }
 
 // Parses saved settings records and loads each through its handler.
-void load_records(FakeSegment& seg, const Bytes& file, uint8_t kind, SettingsLoadState* state) {
+void load_records(FakeSegment& seg, const Bytes& file, WorksheetKind kind,
+                  SettingsLoadState* state) {
   size_t at = 0;
   while (at + 4 <= file.size()) {
     const uint16_t type = static_cast<uint16_t>(file[at] | (file[at + 1] << 8));
@@ -572,7 +573,7 @@ void load_records(FakeSegment& seg, const Bytes& file, uint8_t kind, SettingsLoa
 }
 
 TEST(SettingsRoundTrip, EveryRecordBothKinds) {
-  for (uint8_t kind : {kKindWks, kKindWk1}) {
+  for (WorksheetKind kind : {WorksheetKind::kWks, WorksheetKind::kWk1}) {
     FakeSegment a;
     Sheet s = a.sheet();
     s.set_byte(f::kAutoRecalc, 1);
@@ -628,7 +629,7 @@ TEST(SettingsRoundTrip, EveryRecordBothKinds) {
     // through the .WK1 record.
     for (uint16_t field = 0x29; field < 0x230; ++field) {
       if (field >= f::kSortKey + 3 && field < f::kSortKey + 4) continue;
-      if (kind == kKindWks && field == f::kDefaultWidth + 5) {
+      if (kind == WorksheetKind::kWks && field == f::kDefaultWidth + 5) {
         EXPECT_EQ(b.sheet().byte(field), 0xFF);
         continue;
       }

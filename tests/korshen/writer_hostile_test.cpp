@@ -31,7 +31,7 @@ TEST(SaveHostile, RandomHostCode) {
   for (int i = 0; i < 20000; ++i) {
     const Bytes code = random_code(rng, 1 + rng() % 80);
     EncodedFormula out;
-    const uint8_t kind = rng() % 2 ? kKindWk1 : kKindWks;
+    const WorksheetKind kind = rng() % 2 ? WorksheetKind::kWk1 : WorksheetKind::kWks;
     if (encode_formula(code.data(), code.size(), static_cast<uint16_t>(rng() % 256),
                        static_cast<uint16_t>(rng()), kind, &out) == EncodeStatus::kOk) {
       ++converted;
@@ -55,7 +55,7 @@ TEST(SaveHostile, RandomCellRecords) {
     }
     if (rec.size() >= 6) rec[5] = static_cast<uint8_t>(rng());  // any kind
     VectorSink out;
-    save_cell(out, rec.data(), rec.size(), rng() % 2 ? kKindWk1 : kKindWks);
+    save_cell(out, rec.data(), rec.size(), rng() % 2 ? WorksheetKind::kWk1 : WorksheetKind::kWks);
     // One record, framed by its own length.
     ASSERT_GE(out.bytes.size(), 4u);
     EXPECT_EQ(out.bytes.size(), 4u + (out.bytes[2] | (out.bytes[3] << 8)));
@@ -84,13 +84,13 @@ TEST(SaveHostile, RandomSettingsBodies) {
       for (int i = 0; i < 3; ++i) {
         const uint16_t length = static_cast<uint16_t>(rng() % 4 == 0 ? rng() % 1200 : rng() % 40);
         CountingSource in(rng);
-        kSettingsLoadHandlers[h].load(in, length, seg.sheet(), kKindWk1, &state);
+        kSettingsLoadHandlers[h].load(in, length, seg.sheet(), WorksheetKind::kWk1, &state);
         EXPECT_EQ(in.count, length) << kSettingsLoadHandlers[h].type;
       }
     }
     // Whatever was loaded saves as well-framed records.
     VectorSink out;
-    save_settings(out, seg.sheet(), rng() % 2 ? kKindWk1 : kKindWks);
+    save_settings(out, seg.sheet(), rng() % 2 ? WorksheetKind::kWk1 : WorksheetKind::kWks);
     size_t at = 0;
     while (at + 4 <= out.bytes.size()) at += 4 + (out.bytes[at + 2] | (out.bytes[at + 3] << 8));
     EXPECT_EQ(at, out.bytes.size());

@@ -66,29 +66,29 @@ Bytes formula(uint16_t row, uint8_t column, uint8_t dec, uint8_t fmt, double v, 
 }
 
 // The records a default sheet's settings give, for the kind.
-Bytes settings_records(FakeSegment& seg, uint8_t kind) {
+Bytes settings_records(FakeSegment& seg, WorksheetKind kind) {
   VectorSink out;
   save_settings(out, seg.sheet(), kind);
   return out.bytes;
 }
 
-Bytes save(Cells& cells, FakeSegment& seg, uint8_t kind) {
+Bytes save(Cells& cells, FakeSegment& seg, WorksheetKind kind) {
   VectorSink out;
   save_worksheet(out, cells, seg.sheet(), kind);
   return out.bytes;
 }
 
-Bytes cell_record(const Bytes& rec, uint8_t kind = kKindWk1) {
+Bytes cell_record(const Bytes& rec, WorksheetKind kind = WorksheetKind::kWk1) {
   VectorSink out;
   save_cell(out, rec.data(), rec.size(), kind);
   return out.bytes;
 }
 
 TEST(WorksheetWriter, EmptySheet) {
-  for (uint8_t kind : {kKindWks, kKindWk1}) {
+  for (WorksheetKind kind : {WorksheetKind::kWks, WorksheetKind::kWk1}) {
     FakeSegment seg;
     Cells cells;
-    const Bytes want = cat({record(0x0000, w(kind == kKindWk1 ? 0x0406 : 0x0404)),
+    const Bytes want = cat({record(0x0000, w(kind == WorksheetKind::kWk1 ? 0x0406 : 0x0404)),
                             record(0x0006, cat({w(0), w(0), w(0x00FF), w(0xFFFF)})),
                             settings_records(seg, kind), record(0x0001, {})});
     EXPECT_EQ(save(cells, seg, kind), want);
@@ -96,7 +96,7 @@ TEST(WorksheetWriter, EmptySheet) {
   // The settings records stand in their order: 17 records for an empty
   // .WK1 sheet without widths or names, 16 for .WKS (no hidden columns).
   FakeSegment seg;
-  for (uint8_t kind : {kKindWks, kKindWk1}) {
+  for (WorksheetKind kind : {WorksheetKind::kWks, WorksheetKind::kWk1}) {
     Bytes s = settings_records(seg, kind);
     std::vector<uint16_t> types;
     for (size_t at = 0; at + 4 <= s.size(); at += 4 + (s[at + 2] | (s[at + 3] << 8))) {
@@ -104,7 +104,7 @@ TEST(WorksheetWriter, EmptySheet) {
     }
     std::vector<uint16_t> want = {0x2F, 0x02, 0x07, 0x64, 0x1A, 0x1B, 0x1D,
                                   0x23, 0x24, 0x25, 0x26, 0x28, 0x29};
-    if (kind == kKindWks) want.erase(want.begin() + 3);
+    if (kind == WorksheetKind::kWks) want.erase(want.begin() + 3);
     EXPECT_EQ(types, want);
   }
 }
@@ -113,12 +113,12 @@ TEST(WorksheetWriter, RangeAndCellOrder) {
   FakeSegment seg;
   Cells cells;
   cells.records = {label(3, 2, 0, "x")};
-  Bytes out = save(cells, seg, kKindWk1);
+  Bytes out = save(cells, seg, WorksheetKind::kWk1);
   EXPECT_EQ(Bytes(out.begin() + 6, out.begin() + 18),
             record(0x0006, cat({w(0), w(0), w(1), w(2)})));
   // Highest row and column come from different cells.
   cells.records = {label(1, 7, 0, "a"), number_text(40, 1, 15, 0xFF, "1"), label(40, 3, 0, "b")};
-  out = save(cells, seg, kKindWk1);
+  out = save(cells, seg, WorksheetKind::kWk1);
   EXPECT_EQ(Bytes(out.begin() + 6, out.begin() + 18),
             record(0x0006, cat({w(0), w(0), w(6), w(39)})));
   // The cells follow the settings in walk order, then the end record.
@@ -192,9 +192,9 @@ TEST(WorksheetWriter, Formulas) {
                   w(0),
                   {'\''},
                   Bytes{'C', 'A', 'N', 'N', 'O', 'T', ' ', 'C', 'O', 'N', 'V', 'E', 'R', 'T', 0}}));
-  EXPECT_EQ(cell_record(formula(1, 3, 2, 0, 1.0, index), kKindWks), cannot);
+  EXPECT_EQ(cell_record(formula(1, 3, 2, 0, 1.0, index), WorksheetKind::kWks), cannot);
   EXPECT_EQ(cannot.size(), 4u + 21u);
-  EXPECT_EQ(cell_record(formula(1, 3, 2, 0, 1.0, index), kKindWk1)[0], 0x10);
+  EXPECT_EQ(cell_record(formula(1, 3, 2, 0, 1.0, index), WorksheetKind::kWk1)[0], 0x10);
   // A host function without a counterpart.
   EXPECT_EQ(cell_record(formula(1, 3, 2, 0, 1.0, {0xA0, 0x40})), cannot);
   // A record too short to hold any code.
