@@ -225,13 +225,24 @@ Flow Editor::merge_text_file() {
     pc::dos::Result opened = pc::dos::open(name, pc::dos::kOpenRead);
     if (opened.ok()) {
       uint16_t handle = static_cast<uint16_t>(opened.value);
+      // Whether the byte read before was a carriage return, kept from one
+      // read to the next.
+      bool after_cr = false;
       for (;;) {
         uint8_t byte = 0;
         pc::dos::Result got = pc::dos::read(handle, &byte, 1);
         if (!got.ok() || got.value == 0) break;
         // Tabs, carriage returns and every byte from 20h up become keys with
-        // scan code 0; line feeds and the other control bytes are skipped.
-        if (byte == '\t' || byte == '\r' || byte >= 0x20) insert_key(byte);
+        // scan code 0. A line feed ends a line as a carriage return does
+        // when it stands alone (text written on Linux), and is skipped after
+        // a carriage return (CR LF gives one 000Dh); the other control bytes
+        // are skipped.
+        if (byte == '\n') {
+          if (!after_cr) insert_key('\r');
+        } else if (byte == '\t' || byte == '\r' || byte >= 0x20) {
+          insert_key(byte);
+        }
+        after_cr = byte == '\r';
       }
       pc::dos::close(handle);
     }

@@ -248,20 +248,74 @@ TEST(Save, BackupNameReplacesTheExtensionOfTheNameOnly) {
 
 // Merging.
 
-TEST(Merge, TextBytesBecomeKeys) {
-  Session s;
+// Runs a merge of `text` into the first macro "abc", after its "a".
+void merge_after_a(Session& s, const std::vector<uint8_t>& text) {
   write_file(s.path("keys.mac"), kTwoMacros);
-  write_file(s.path("part.txt"), {'x', '\r', '\n', '\t', 0x00});
+  write_file(s.path("part.txt"), text);
   std::vector<ScriptKey> keys = {{RIGHT}, {F8}};
   for (ScriptKey k : typed("part.txt")) keys.push_back(k);
   keys.push_back({ENTER});
   s.run({"keys"}, keys);
+}
+
+TEST(Merge, TextBytesBecomeKeys) {
+  Session s;
+  merge_after_a(s, {'x', '\r', '\n', '\t', 0x00});
   EXPECT_EQ(s.body(),
             (std::vector<uint16_t>{plain('a'), 0x0078, 0x000D, 0x0009, plain('b'), plain('c')}));
   // The cursor stands after the merged keys; the main screen is back.
   EXPECT_EQ(s.cells(11, 0, 14), "ax<CR><Tab>bc ");
   EXPECT_EQ(s.cursor_column(), 11);
   EXPECT_EQ(s.cells(6, 46, 17), "<Alt A> = First  ");
+}
+
+// Line ends: a CR LF pair gives one 000Dh as it always did; a line feed
+// that follows no carriage return (a file written on Linux) gives one too,
+// so that its lines do not run together.
+TEST(Merge, LineEndsOfEitherKindGiveOneCarriageReturn) {
+  constexpr uint16_t CR = 0x000D;
+  const uint16_t x = 0x0078, y = 0x0079;
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> text;
+    std::vector<uint16_t> merged;
+  };
+  const Case cases[] = {
+      {"CR LF, unchanged", {'x', '\r', '\n', 'y', '\r', '\n'}, {x, CR, y, CR}},
+      {"bare LF", {'x', '\n', 'y', '\n'}, {x, CR, y, CR}},
+      {"LF first in the file", {'\n', 'x'}, {CR, x}},
+      {"CR last in the file", {'x', '\r'}, {x, CR}},
+      {"CR alone", {'x', '\r', 'y'}, {x, CR, y}},
+      {"empty lines of LF", {'\n', '\n', 'x'}, {CR, CR, x}},
+      {"empty lines of CR LF", {'\r', '\n', '\r', '\n', 'x'}, {CR, CR, x}},
+      {"LF CR LF", {'\n', '\r', '\n'}, {CR, CR}},
+      {"CR CR LF", {'\r', '\r', '\n'}, {CR, CR}},
+      {"a control byte between CR and LF", {'\r', 0x01, '\n'}, {CR, CR}},
+      {"LF after a tab", {'\t', '\n'}, {0x0009, CR}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    merge_after_a(s, c.text);
+    std::vector<uint16_t> want = {plain('a')};
+    want.insert(want.end(), c.merged.begin(), c.merged.end());
+    want.push_back(plain('b'));
+    want.push_back(plain('c'));
+    EXPECT_EQ(s.body(), want);
+  }
+
+  // The CR and the LF of a pair on either side of a 4 KiB boundary of the
+  // file (where a buffered read would part them) still give one key.
+  std::vector<uint8_t> text(4095, 'x');
+  text.push_back('\r');
+  text.push_back('\n');
+  text.push_back('y');
+  Session s;
+  merge_after_a(s, text);
+  const std::vector<uint16_t> body = s.body();
+  ASSERT_EQ(body.size(), 1 + 4095 + 2 + 2u);
+  EXPECT_EQ(std::vector<uint16_t>(body.begin() + 4095, body.end()),
+            (std::vector<uint16_t>{x, CR, y, plain('b'), plain('c')}));
 }
 
 TEST(Merge, PromptAndEveryByteRule) {
@@ -279,7 +333,9 @@ TEST(Merge, PromptAndEveryByteRule) {
   write_file(t.path("all.bin"), all);
   keys.push_back({ENTER});
   t.run({"keys"}, keys);
-  std::vector<uint16_t> want = {0x0009, 0x000D};
+  // The tab; the line feed, after the tab, and the carriage return each
+  // end a line; then every byte from 20h up.
+  std::vector<uint16_t> want = {0x0009, 0x000D, 0x000D};
   for (int b = 0x20; b < 256; ++b) want.push_back(static_cast<uint16_t>(b));
   for (uint16_t k : keys_of("abc")) want.push_back(k);
   EXPECT_EQ(t.body(), want);
