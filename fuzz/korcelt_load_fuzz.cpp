@@ -1,0 +1,20 @@
+// KORCELT loading a comma-delimited file: the input is IN.CDF, loaded
+// through the request chain of a session; the sheet is then dumped.
+#include <cstddef>
+#include <cstdint>
+
+#include "addin_support.h"
+#include "fuzz_support.h"
+#include "korcelt/program.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::put_file("in.cdf", data, size);
+  {
+    auto s = fuzz::start_session(korcelt::program(), "KORCELT");
+    (void)s->load("IN.CDF");
+    fuzz::touch_cells(*s);
+    (void)s->dump();
+  }
+  fuzz::clear_work_dir();
+  return 0;
+}

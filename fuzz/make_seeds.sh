@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Makes the seed corpora of the fuzz targets from the test data and the
+# examples: make_seeds.sh [BUILD [CORPUS]] (default build-fuzz and
+# BUILD/corpus). Needs the fuzz build's fuzz_seeds and tolva.
+set -euo pipefail
+src="$(cd "$(dirname "$0")/.." && pwd)"
+build="$(cd "${1:-$src/build-fuzz}" && pwd)"
+corpus="${2:-$build/corpus}"
+seeds="$build/fuzz/fuzz_seeds"
+tolva="$build/bin/tolva"
+export ASAN_OPTIONS=detect_leaks=0
+
+mk() { mkdir -p "$corpus/$1"; echo "$corpus/$1"; }
+
+# VORNEC: macro files to decompile; sources (after one option byte) to compile.
+d=$(mk vornec_decompile)
+cp "$src/examples/keys.mac" "$d/examples.mac"
+cp "$src/tests/plaven/data/keys.mac" "$d/plaven.mac"
+d=$(mk vornec_compile)
+for f in "$src/examples/keys.txt" "$src/examples/keys.src" "$src/examples/inc.txt" \
+         "$src/tests/plaven/data/keys.txt"; do
+  { printf '\0'; cat "$f"; } > "$d/$(basename "$(dirname "$f")")-$(basename "$f")"
+done
+
+# PLAVEN: a macro file and a text file to merge.
+d=$(mk plaven_files)
+"$seeds" split "$src/tests/plaven/data/keys.mac" "$src/tests/plaven/data/keys.txt" "$d/plaven"
+"$seeds" split "$src/examples/keys.mac" "$src/examples/inc.txt" "$d/examples"
+
+# The add-ins' files.
+d=$(mk korcelt_load)
+cp "$src/examples/budget.cdf" "$src"/tests/korcelt/data/* "$d/"
+d=$(mk korshen_load)
+cp "$src"/tests/korshen/data/* "$d/"
+d=$(mk korshen_decode)
+"$seeds" formulas "$d" "$src"/tests/korshen/data/*
+d=$(mk kordave_load)
+cp "$src"/tests/kordave/data/*.dbf "$d/"
+d=$(mk korbalt_import)
+"$seeds" korbalt "$d"
+
+# SORRAN: the example help file.
+d=$(mk sorran_help)
+cp "$src/examples/help/TOLVA.HLP" "$d/example.hlp"
+
+# tolva import: what dump prints for the example sheets.
+d=$(mk tolva_import)
+"$tolva" dump "$src/examples/budget.cdf" > "$d/budget.jsonl"
+for f in "$src"/tests/korshen/data/*; do
+  "$tolva" dump "$f" > "$d/$(basename "$f").jsonl" || true
+done
+echo "seeds in $corpus"
