@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "pc/dos.h"
+#include "pc/dos_replace.h"
 #include "sorran/help_encoder.h"
 #include "sorran/help_screen.h"
 
@@ -153,9 +154,8 @@ BuildResult build_help_file(const char* out, const char* const* screens, int cou
     dos::remove(buffers.temp_name);
     return result;
   }
-  const dos::Result removed = dos::remove(out);
-  if ((!removed.ok() && removed.error != dos::kFileNotFound) ||
-      !dos::rename(buffers.temp_name, out).ok()) {
+  // One step, so that a failure leaves the old file in place.
+  if (!dos::replace_file(buffers.temp_name, out).ok()) {
     dos::remove(buffers.temp_name);
     return BuildResult{BuildStatus::kCannotWrite};
   }

@@ -179,6 +179,18 @@ TEST_F(ListerTest, FullDiskEndsWithWriteFailure) {
   EXPECT_EQ(slurp(dir_ + "/out.txt"), "ab\\");
 }
 
+// The new help file takes the old one's place in one step: no failure
+// between removing the old file and naming the new one can leave none.
+TEST_F(ListerTest, RebuildingReplacesTheHelpFileInOneStep) {
+  build({"old"});
+  dos::inject_error(dos::Op::kRename, dos::kAccessDenied, 0);
+  build_standard();
+  dos::clear_faults();
+  run(dir_ + "/out.txt");
+  EXPECT_EQ(slurp(dir_ + "/out.txt"), kListing);
+  EXPECT_NE(access((help_path() + ".new").c_str(), F_OK), 0);
+}
+
 TEST_F(ListerTest, MenuChoices) {
   build_standard();
   struct Case {
