@@ -124,8 +124,10 @@ Status Decompiler::run() {
   const auto in = static_cast<uint16_t>(opened.value);
   // One read; a shorter file leaves zeros behind its end, which read as
   // end words.
-  if (!pc::dos::read(in, reader_.buffer, MAC_BUFFER_SIZE).ok())
+  if (!pc::dos::read(in, reader_.buffer, MAC_BUFFER_SIZE).ok()) {
+    (void)pc::dos::close(in);
     return error_exit(run_, "Error in reading macro file");
+  }
   if (!pc::dos::close(in).ok()) return error_exit(run_, "Error in closing source file");
 
   char text_name[NAME_CAPACITY];

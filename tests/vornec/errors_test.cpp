@@ -113,6 +113,25 @@ INSTANTIATE_TEST_SUITE_P(Faults, DecompileFaults, ::testing::ValuesIn(CASES),
                            return std::string(param_info.param.name);
                          });
 
+// A failed read closes the macro file: runs in one process do not use up
+// the handles.
+TEST(DecompileFiles, FailedReadClosesTheMacroFile) {
+  vornec_test::TempDir dir;
+  write_file("keys.mac", GO_FILE);
+  vornec_test::CaptureConsole console;
+  pc::dos::set_console(&console);
+  uint8_t psp[pc::dos::kPspSize] = {};
+  const char* argv[] = {"keys.mac"};
+  pc::dos::set_command_tail(psp, 1, argv);
+  pc::dos::inject_error(Op::kRead, pc::dos::kAccessDenied, 0);
+  EXPECT_EQ(vornec::run_vornec(psp), 1);
+  const pc::dos::Result opened = pc::dos::open("keys.mac", pc::dos::kOpenRead);
+  pc::dos::set_console(nullptr);
+  pc::dos::reset();
+  ASSERT_TRUE(opened.ok());
+  EXPECT_EQ(opened.value, 5u);  // the first file handle is free again
+}
+
 TEST(DecompileFiles, MissingMacroFileTouchesNothing) {
   vornec_test::TempDir dir;
   write_file("keys.txt", OLD_TEXT);
