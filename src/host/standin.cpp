@@ -165,9 +165,12 @@ void open_file(Sheet& s, pc::Regs& r) {
 }
 
 void close_file(Sheet& s, pc::Regs& r) {
-  pc::dos::close(r.bx);
+  const bool closed = pc::dos::close(r.bx).ok();
   for (auto& p : s.saves) {
-    if (p.open && p.handle == r.bx) p.open = false;
+    if (p.open && p.handle == r.bx) {
+      p.open = false;
+      p.closed_ok = closed;
+    }
   }
 }
 
@@ -440,7 +443,7 @@ bool store_cell(Sheet& s, pc::FarPtr record) {
 void close_leftovers(Sheet& s) {
   for (auto& p : s.saves) {
     if (p.open) {
-      pc::dos::close(p.handle);
+      p.closed_ok = pc::dos::close(p.handle).ok();
       p.open = false;
     }
   }
@@ -450,8 +453,10 @@ bool finish_saves(Sheet& s, bool success) {
   close_leftovers(s);
   bool ok = true;
   for (auto& p : s.saves) {
-    if (!success) {
+    // A temporary file whose close failed may not hold what was written.
+    if (!success || !p.closed_ok) {
       pc::dos::remove(p.temp.c_str());
+      if (!p.closed_ok) ok = false;
       continue;
     }
     // The new file takes the old one's place in one step.

@@ -59,6 +59,7 @@ struct Sheet {
     std::string temp;
     std::string target;
     bool open;
+    bool closed_ok = true;  // false when closing the temporary file failed
   };
   std::vector<PendingSave> saves;
   std::vector<HostRequest>* requests = nullptr;

@@ -382,6 +382,12 @@ TEST_F(StandinTest, SaveLeftOpenOrFailedLeavesNoTemporaryFile) {
     out.flush();
     return true;
   };
+  // A temporary file that cannot be closed may be incomplete: it does not
+  // replace the old file and the save fails.
+  pc::dos::inject_error(pc::dos::Op::kClose, pc::dos::kAccessDenied, 0);
+  EXPECT_FALSE(s_.save(dir_.file("KEEP.SVC")));
+  pc::dos::clear_faults();
+  EXPECT_EQ(testing_support::read_file(dir_.file("KEEP.SVC")), "old");
   EXPECT_TRUE(s_.save(dir_.file("KEEP.SVC")));
   EXPECT_EQ(testing_support::read_file(dir_.file("KEEP.SVC")), "n");
   for (const auto& e : std::filesystem::directory_iterator(dir_.path())) {
