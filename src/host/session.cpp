@@ -413,12 +413,15 @@ bool Session::command(std::string_view raw) {
     uint16_t handle = static_cast<uint16_t>(f.value);
     std::string text;
     char buf[4096];
-    for (;;) {
-      pc::dos::Result r = pc::dos::read(handle, buf, sizeof buf);
-      if (!r.ok() || r.value == 0) break;
+    pc::dos::Result r;
+    while ((r = pc::dos::read(handle, buf, sizeof buf)).ok() && r.value != 0) {
       text.append(buf, r.value);
     }
     pc::dos::close(handle);
+    if (!r.ok()) {
+      print("import: cannot read " + rest_s + "\n");
+      return false;
+    }
     std::string error;
     if (!import(text, &error)) {
       print("import: " + error + "\n");

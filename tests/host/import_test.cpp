@@ -13,6 +13,7 @@
 
 #include "addin/support.h"
 #include "host/session.h"
+#include "pc/dos.h"
 
 namespace {
 
@@ -351,6 +352,29 @@ TEST(Import, BadFormulaTextIsRefusedWithItsMessage) {
   EXPECT_EQ(r.out,
             "Tolvacalc is resident.\nimport: line 2: the formula of B2, \"SUM(A1..)\", cannot be "
             "read: expected a cell at character 9\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A read that fails part-way is not taken for the end of the file: the
+// import is refused, not made of what came before the failure.
+TEST(Import, AFailedReadRefusesTheImport) {
+  testing_support::TempDir dir;
+  const std::string path = dir.file("sheet.jsonl");
+  testing_support::write_file(path,
+                              "{\"cell\":\"A1\",\"row\":1,\"col\":1,\"kind\":0,"
+                              "\"label\":\"x\"}\n");
+  host::Session s({});
+  ASSERT_TRUE(s.start_host());
+  (void)s.take_output();
+  pc::dos::inject_error(pc::dos::Op::kRead, pc::dos::kAccessDenied, 0);
+  EXPECT_FALSE(s.command("import " + path));
+  pc::dos::clear_faults();
+  EXPECT_EQ(s.take_output(), "import: cannot read " + path + "\n");
+  EXPECT_TRUE(s.command("import " + path));
+  EXPECT_EQ(cell_lines(s.dump()).size(), 1u);
 }
 
 }  // namespace
