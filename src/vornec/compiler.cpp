@@ -1,6 +1,7 @@
 #include "vornec/compiler.h"
 
 #include "vornec/compile_tables.h"
+#include "vornec/letters.h"
 #include "vornec/macro_file.h"
 
 namespace vornec {
@@ -16,19 +17,6 @@ inline bool is_blank(int c) {
 }
 inline bool is_line_char(int c) {
   return c == TAB || c == LF || c == CR;
-}
-inline uint8_t upper(int c) {
-  return static_cast<uint8_t>((c >= 'a' && c <= 'z') ? c - 0x20 : c);
-}
-
-// The length of `keyword` when `text` begins with it, upper-casing the
-// text's letters; 0 otherwise.
-size_t keyword_length(const char* text, const char* keyword) {
-  size_t i = 0;
-  for (; keyword[i] != '\0'; ++i) {
-    if (upper(static_cast<uint8_t>(text[i])) != static_cast<uint8_t>(keyword[i])) return 0;
-  }
-  return i;
 }
 
 }  // namespace
@@ -166,12 +154,12 @@ Status StatementCompiler::control_structure() {
   VORNEC_TRY(next_significant_char(&first));
   if (first.end()) return error_exit_at_line(*run_, "End of file in control structure");
   if (!first.escaped && first.c == ']') return error_exit_at_line(*run_, "Empty control structure");
-  if (upper(first.c) == 'A') return assignment();
+  if (upper(static_cast<uint8_t>(first.c)) == 'A') return assignment();
 
   control_text_[0] = static_cast<char>(first.c);
   size_t length = 1;
   VORNEC_TRY(collect_until(']', CONTROL_TEXT_CAPACITY, control_text_, &length));
-  size_t if_length = keyword_length(control_text_, "IF");
+  size_t if_length = prefix_length(control_text_, "IF");
   if (if_length == 0) return error_exit_at_line(*run_, "Unknown control structure keyword");
   if (!assignment_seen_) {
     return error_exit_at_line(*run_, "Must not have any keys before first [ASSIGN");
@@ -190,7 +178,7 @@ Status StatementCompiler::assignment() {
   for (const char* letter = "SSIGN"; *letter != '\0'; ++letter) {
     VORNEC_TRY(next_significant_char(&item));
     if (item.end()) return error_exit_at_line(*run_, "End of file in assignment");
-    if (upper(item.c) != static_cast<uint8_t>(*letter)) {
+    if (upper(static_cast<uint8_t>(item.c)) != static_cast<uint8_t>(*letter)) {
       return error_exit_at_line(*run_, "Expecting ASSIGN!");
     }
   }
@@ -257,7 +245,7 @@ Status StatementCompiler::action(const char** text, bool is_then, uint8_t* code,
   const ActionKeyword* found = nullptr;
   size_t length = 0;
   for (size_t i = 0; i < ACTION_KEYWORD_COUNT && found == nullptr; ++i) {
-    length = keyword_length(p, ACTION_KEYWORDS[i].keyword);
+    length = prefix_length(p, ACTION_KEYWORDS[i].keyword);
     if (length != 0) found = &ACTION_KEYWORDS[i];
   }
   if (found == nullptr) {
@@ -286,7 +274,7 @@ Status StatementCompiler::conditional(const char* text) {
   const ConditionKeyword* condition = nullptr;
   size_t length = 0;
   for (size_t i = 0; i < CONDITION_KEYWORD_COUNT && condition == nullptr; ++i) {
-    length = keyword_length(p, CONDITION_KEYWORDS[i].keyword);
+    length = prefix_length(p, CONDITION_KEYWORDS[i].keyword);
     if (length != 0) condition = &CONDITION_KEYWORDS[i];
   }
   if (condition == nullptr) return error_exit_at_line(*run_, "Unrecognized IF condition");
@@ -311,7 +299,7 @@ Status StatementCompiler::conditional(const char* text) {
     formula_length = static_cast<size_t>(p - 1 - formula);
   }
 
-  length = keyword_length(p, "THEN");
+  length = prefix_length(p, "THEN");
   if (length == 0) return error_exit_at_line(*run_, "No THEN found in conditional");
   p += length;
   uint8_t then_code = 0;
@@ -321,7 +309,7 @@ Status StatementCompiler::conditional(const char* text) {
   uint8_t else_code = ACT_CONTINUE;
   uint16_t else_operand = FILLER_ELSE;
   if (*p != '\0') {
-    length = keyword_length(p, "ELSE");
+    length = prefix_length(p, "ELSE");
     if (length == 0) return error_exit_at_line(*run_, "Not a valid ELSE construct");
     p += length;
     VORNEC_TRY(action(&p, false, &else_code, &else_operand));

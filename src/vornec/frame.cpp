@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "pc/dos.h"
+#include "vornec/letters.h"
 
 namespace vornec {
 namespace {
@@ -15,9 +16,6 @@ bool is_blank(uint8_t c) {
 // Ends a file name or the digits of /W.
 bool ends_word(uint8_t c) {
   return c == ' ' || c == '\t' || c == '/';
-}
-uint8_t upper(uint8_t c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 0x20) : c;
 }
 
 }  // namespace

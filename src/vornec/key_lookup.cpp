@@ -1,22 +1,10 @@
 #include "vornec/key_lookup.h"
 
+#include "vornec/letters.h"
+
 namespace vornec {
 
 namespace {
-
-inline uint8_t upper(uint8_t c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 0x20) : c;
-}
-
-// The length of `name` when `text` begins with it (upper-casing the text's
-// letters), or 0.
-size_t prefix_length(const char* text, const char* name) {
-  size_t i = 0;
-  for (; name[i] != '\0'; ++i) {
-    if (upper(static_cast<uint8_t>(text[i])) != static_cast<uint8_t>(name[i])) return 0;
-  }
-  return i;
-}
 
 // The first entry of a KeyName table that the text begins with, or nullptr.
 const KeyName* match_table(const char* text, const KeyName* table, size_t count, size_t* length) {

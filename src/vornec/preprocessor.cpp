@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "pc/dos.h"
+#include "vornec/letters.h"
 
 namespace vornec {
 
@@ -19,9 +20,6 @@ inline bool is_blank(int c) {
 }
 inline bool is_space(int c) {
   return c == ' ' || c == TAB;
-}
-inline char upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c;
 }
 
 // True when `text` begins with `word` (upper case), ignoring the case of the
