@@ -48,18 +48,13 @@ std::string_view without_comment(std::string_view s) {
   return s;
 }
 
+// Each "\n" as CR LF. The DOS string service stops at "$", so the text goes
+// out character by character.
 void print(const std::string& text) {
-  std::string s;
   for (char c : text) {
-    if (c == '\n')
-      s += "\r\n";
-    else if (c == '$')
-      s += '$';  // handled below
-    else
-      s.push_back(c);
+    if (c == '\n') pc::dos::write_char('\r');
+    pc::dos::write_char(static_cast<uint8_t>(c));
   }
-  // The DOS string service stops at "$": write the text character by character.
-  for (char c : s) pc::dos::write_char(static_cast<uint8_t>(c));
 }
 
 std::vector<uint8_t> record_of(uint16_t row, uint8_t column, uint8_t kind,
