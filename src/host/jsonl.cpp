@@ -382,7 +382,7 @@ class Parser {
           if (cp >= 0xD800 && cp < 0xDC00 && t_.substr(i_, 2) == "\\u") {
             i_ += 2;
             uint32_t low = 0;
-            if (!hex4(&low)) return false;
+            if (!hex4(&low) || low < 0xDC00 || low > 0xDFFF) return false;
             cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
           }
           put_utf8(*out, cp);
@@ -435,7 +435,8 @@ class Parser {
       return true;
     }
     size_t start = i_;
-    while (i_ < t_.size() && std::strchr("+-0123456789.eE", t_[i_])) ++i_;
+    // (strchr would also find a NUL byte, at the end of its set.)
+    while (i_ < t_.size() && t_[i_] != '\0' && std::strchr("+-0123456789.eE", t_[i_])) ++i_;
     if (i_ == start) return false;
     std::string num(t_.substr(start, i_ - start));
     char* end = nullptr;

@@ -378,3 +378,26 @@ TEST(Import, AFailedReadRefusesTheImport) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bytes that are not JSON are refused, not read as something near them: a
+// NUL inside a number, a surrogate pair whose second half is no low
+// surrogate.
+TEST(Import, NearMissesOfJsonAreRefused) {
+  const std::string cases[] = {
+      std::string(R"({"cell":"A1","row":1)") + '\0' + R"(5,"col":1,"kind":0,"label":"x"})",
+      R"({"cell":"A1","row":1,"col":1,"kind":0,"label":"\ud800\u0041"})",
+  };
+  for (const std::string& line : cases) {
+    SCOPED_TRACE(line);
+    host::Session s({});
+    ASSERT_TRUE(s.start_host());
+    std::string error;
+    EXPECT_FALSE(s.import(line, &error));
+    EXPECT_EQ(error, "line 1: not a JSON object");
+    EXPECT_TRUE(cell_lines(s.dump()).empty());
+  }
+}
+
+}  // namespace
