@@ -21,9 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::put_file(name.c_str(), in.second, in.second_size);
   {
     auto s = fuzz::start_session(korbalt::program(), "KORBALT");
+    fuzz::ChainGuard guard(*s);
     (void)s->load(name);
+    guard.check();
     fuzz::touch_cells(*s);
     (void)s->dump();
+    guard.check();
   }
   fuzz::clear_work_dir();
   return 0;

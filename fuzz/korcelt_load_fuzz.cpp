@@ -11,9 +11,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::put_file("in.cdf", data, size);
   {
     auto s = fuzz::start_session(korcelt::program(), "KORCELT");
+    fuzz::ChainGuard guard(*s);
     (void)s->load("IN.CDF");
+    guard.check();
     fuzz::touch_cells(*s);
     (void)s->dump();
+    guard.check();
   }
   fuzz::clear_work_dir();
   return 0;

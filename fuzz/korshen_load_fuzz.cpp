@@ -14,9 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::put_file("in.wk1", data, size);
   for (const char* name : {"IN.WKS", "IN.WK1"}) {
     auto s = fuzz::start_session(korshen::program(), "KORSHEN");
+    fuzz::ChainGuard guard(*s);
     (void)s->load(name);
+    guard.check();
     fuzz::touch_cells(*s);
     (void)s->dump();
+    guard.check();
   }
   fuzz::clear_work_dir();
   return 0;

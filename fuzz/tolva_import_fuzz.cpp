@@ -15,11 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::work_dir();
   {
     auto s = fuzz::start_session(korshen::program(), "KORSHEN");
+    fuzz::ChainGuard guard(*s);
     std::string error;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     if (s->import(text, &error)) {
       (void)s->dump();
       (void)s->save("OUT.WK1");
+      guard.check();
     }
   }
   fuzz::clear_work_dir();

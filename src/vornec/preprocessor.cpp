@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "pc/dos.h"
+#include "pc/dos_same_file.h"
 #include "vornec/letters.h"
 
 namespace vornec {
@@ -351,6 +352,11 @@ Status Preprocessor::include() {
   frame.name = current_name_;
 
   source_->file_line = 1;
+  // The .TMP file being written cannot be a source: copied into itself it
+  // would grow without end.
+  if (run_->tmp.created && pc::dos::same_file(name, run_->tmp.name)) {
+    return error_exit(*run_, "Cannot open source file");
+  }
   pc::dos::Result opened = pc::dos::open(name, pc::dos::kOpenRead);
   if (!opened.ok()) return error_exit(*run_, "Cannot open source file");
   source_->begin(run_, static_cast<uint16_t>(opened.value));

@@ -93,3 +93,38 @@ TEST(CompileHostile, RandomSourcesCompileOrStopCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A source that includes the .TMP file the preprocessor is writing would copy
+// it into itself without end (found by fuzzing: the .TMP grew until the disk
+// was full). Every name of that file is refused as a source.
+TEST(CompileHostile, IncludingTheTmpFileItselfStops) {
+  // The fuzzer's input, minimised: two comment lines, then "#INCLUDE" with a
+  // NUL for its blank, naming KEYS.TMP.
+  const std::string found =
+      std::string("; KEYStePACth every\r\n; featuracro s ut direcre.\r\n#INCLUDE") + '\0' +
+      "; KEYS.TMP --\r\n\r\n o in pere.\r\n#INCLUDE" + '\0' + "; KEYS.txt\r\n\r\n o";
+  const std::string long_text = "; " + std::string(600, 'x') + "\r\n";
+  const std::vector<std::string> sources = {
+      found,
+      long_text + "#INCLUDE keys.tmp\r\n\r\n",
+      long_text + "#INCLUDE KEYS.TMP\r\n\r\n",
+      long_text + "#INCLUDE ./Keys.Tmp\r\n\r\n",
+      long_text + "#INCLUDE link.txt\r\n\r\n",
+      long_text + "#INCLUDE inner.txt\r\n\r\n",
+  };
+  for (const std::string& source : sources) {
+    SCOPED_TRACE(source.substr(source.size() - 24));
+    vornec_test::TempDir dir;
+    std::filesystem::create_symlink("keys.tmp", "link.txt");
+    vornec_test::write_file("inner.txt", long_text + "#INCLUDE keys.tmp\r\n\r\n");
+    const compile_test::Outcome o = compile_test::compile_here(source);
+    EXPECT_EQ(o.code, 1);
+    EXPECT_EQ(o.console, "ERROR: Cannot open source file");
+    EXPECT_FALSE(o.tmp_exists);
+    EXPECT_FALSE(o.mac_exists);
+  }
+}
+
+}  // namespace
