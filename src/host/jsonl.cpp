@@ -281,6 +281,14 @@ struct Value {
   }
 };
 
+// The value of a hex digit (either case), or -1.
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 class Parser {
  public:
   explicit Parser(std::string_view t) : t_(t) {}
@@ -330,16 +338,9 @@ class Parser {
     if (i_ + 4 > t_.size()) return false;
     uint32_t v = 0;
     for (int k = 0; k < 4; ++k) {
-      char c = t_[i_++];
-      v <<= 4;
-      if (c >= '0' && c <= '9')
-        v |= static_cast<uint32_t>(c - '0');
-      else if (c >= 'a' && c <= 'f')
-        v |= static_cast<uint32_t>(c - 'a' + 10);
-      else if (c >= 'A' && c <= 'F')
-        v |= static_cast<uint32_t>(c - 'A' + 10);
-      else
-        return false;
+      const int d = hex_digit(t_[i_++]);
+      if (d < 0) return false;
+      v = (v << 4) | static_cast<uint32_t>(d);
     }
     *cp = v;
     return true;
@@ -458,14 +459,8 @@ bool number_of(const Value* v, long lo, long hi, long* out) {
 
 bool unhex(const std::string& s, std::vector<uint8_t>* out) {
   if (s.size() % 2) return false;
-  auto digit = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
   for (size_t i = 0; i < s.size(); i += 2) {
-    int h = digit(s[i]), l = digit(s[i + 1]);
+    int h = hex_digit(s[i]), l = hex_digit(s[i + 1]);
     if (h < 0 || l < 0) return false;
     out->push_back(static_cast<uint8_t>(h * 16 + l));
   }
