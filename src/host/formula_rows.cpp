@@ -3,6 +3,7 @@
 #include "addin/cell_record.h"
 #include "host/standin.h"
 #include "korshen/encoder_tables.h"
+#include "pc/le_bytes.h"
 
 namespace host {
 namespace {
@@ -47,7 +48,7 @@ struct Corner {
 };
 
 Corner read_corner(const uint8_t* p) {
-  return Corner{static_cast<uint16_t>(p[0] | (p[1] << 8)), p[2], p[3]};
+  return Corner{pc::le16(p), p[2], p[3]};
 }
 
 void write_corner(uint8_t* p, const Corner& c) {

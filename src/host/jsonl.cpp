@@ -15,6 +15,7 @@
 #include "host/cp437.h"
 #include "korshen/formula_parse.h"
 #include "korshen/formula_text.h"
+#include "pc/le_bytes.h"
 
 namespace host {
 namespace {
@@ -80,7 +81,7 @@ std::string text_in(const std::vector<uint8_t>& rec, size_t from) {
 }
 
 void dump_cell(std::string& out, const std::vector<uint8_t>& rec) {
-  uint16_t row = static_cast<uint16_t>(rec[2] | (rec[3] << 8));
+  uint16_t row = pc::le16(&rec[2]);
   uint8_t column = rec[4];
   uint8_t kind = rec[5];
   out += "{\"cell\":\"" + column_name(column) + std::to_string(row) + "\"";

@@ -12,6 +12,7 @@
 #include "pc/dos.h"
 #include "pc/dos_memory.h"
 #include "pc/far_call.h"
+#include "pc/le_bytes.h"
 
 namespace host {
 namespace {
@@ -205,7 +206,7 @@ std::vector<Cell> Session::cells() const {
   out.reserve(s->cells.size());
   for (const auto& [key, rec] : s->cells) {
     Cell c;
-    c.row = static_cast<uint16_t>(rec[2] | (rec[3] << 8));
+    c.row = pc::le16(&rec[2]);
     c.column = rec[4];
     c.kind = rec[5];
     c.record = rec;

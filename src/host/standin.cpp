@@ -19,6 +19,7 @@
 #include "pc/dos_memory.h"
 #include "pc/dos_replace.h"
 #include "pc/far_call.h"
+#include "pc/le_bytes.h"
 
 namespace host {
 namespace {
@@ -67,10 +68,10 @@ bool text_fits(const uint8_t* r, uint16_t from, uint16_t to) {
 // The checks a CellRecord passes before the sheet takes it.
 bool record_valid(const uint8_t* r, uint16_t room) {
   if (room < 8) return false;
-  uint16_t length = static_cast<uint16_t>(r[0] | (r[1] << 8));
+  uint16_t length = pc::le16(r);
   if (length < 9 || length > kMaxRecord || length > room) return false;
-  if (static_cast<uint16_t>(r[length - 2] | (r[length - 1] << 8)) != length) return false;
-  uint16_t row = static_cast<uint16_t>(r[2] | (r[3] << 8));
+  if (pc::le16(r + length - 2) != length) return false;
+  uint16_t row = pc::le16(r + 2);
   uint8_t column = r[4];
   uint8_t kind = r[5];
   if (row == 0 || column == 0 || column > addin::kMaxColumn || !known_kind(kind)) return false;
@@ -330,7 +331,7 @@ void sort_range(Sheet& s, pc::Regs& r) {
       // A formula keeps its relative references relative to its new row; a
       // code that cannot be walked stays as it was.
       if (rec[addin::kCellKind] == addin::kKindFormula) {
-        const int32_t from = rec[2] | (rec[3] << 8);
+        const int32_t from = pc::le16(&rec[2]);
         move_relative_rows(rec.data() + addin::kCellFormulaCode,
                            rec.size() - addin::kCellFormulaOverhead, row - from);
       }
@@ -417,8 +418,8 @@ bool store_cell(Sheet& s, pc::FarPtr record) {
   uint32_t room32 = 0x10000u - record.offset;
   uint16_t room = static_cast<uint16_t>(room32 > 0xFFFF ? 0xFFFF : room32);
   if (!record_valid(r, room)) return false;
-  uint16_t length = static_cast<uint16_t>(r[0] | (r[1] << 8));
-  uint16_t row = static_cast<uint16_t>(r[2] | (r[3] << 8));
+  uint16_t length = pc::le16(r);
+  uint16_t row = pc::le16(r + 2);
   uint32_t key = cell_key(row, r[4]);
   auto hint = s.cells.end();
   if (!s.cells.empty() && std::prev(hint)->first == key) {

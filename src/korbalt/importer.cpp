@@ -7,6 +7,7 @@
 #include "addin/decimal.h"
 #include "addin/host_services.h"
 #include "addin/sheet_settings.h"
+#include "pc/le_bytes.h"
 #include "pc/memory.h"
 
 namespace korbalt {
@@ -30,17 +31,6 @@ constexpr uint8_t kHeadingRow = 3;
 constexpr uint8_t kTitleRows = 3;
 constexpr uint8_t kDateDecimals = 0;
 constexpr uint8_t kBlankLabel[] = {' '};
-
-uint16_t le16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-uint32_t le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-uint64_t le64(const uint8_t* p) {
-  return static_cast<uint64_t>(le32(p)) | (static_cast<uint64_t>(le32(p + 4)) << 32);
-}
 
 uint16_t text_up_to_nul(const uint8_t* bytes, uint16_t count) {
   uint16_t n = 0;
@@ -99,25 +89,26 @@ bool convert(const Import& im, const Field& field, const uint8_t* bytes) {
       return store_label(im, field.detail, &c, 1);
     }
     case Conversion::kDouble:
-      return store_real(im, field.detail, le64(bytes));
+      return store_real(im, field.detail, pc::le64(bytes));
     case Conversion::kSingle: {
-      const uint32_t bits = le32(bytes);
+      const uint32_t bits = pc::le32(bytes);
       float single;
       std::memcpy(&single, &bits, sizeof single);
       return store_real(im, field.detail, addin::DoubleBits(static_cast<double>(single)));
     }
     case Conversion::kSigned32:
-      return store_real(im, field.detail,
-                        addin::DoubleBits(static_cast<double>(static_cast<int32_t>(le32(bytes)))));
+      return store_real(
+          im, field.detail,
+          addin::DoubleBits(static_cast<double>(static_cast<int32_t>(pc::le32(bytes)))));
     case Conversion::kUnsigned16:
-      return store_real(im, field.detail, addin::DoubleBits(static_cast<double>(le16(bytes))));
+      return store_real(im, field.detail, addin::DoubleBits(static_cast<double>(pc::le16(bytes))));
     case Conversion::kSigned16: {
       char text[addin::kIntTextSize];
-      addin::IntToText(static_cast<int16_t>(le16(bytes)), text);
+      addin::IntToText(static_cast<int16_t>(pc::le16(bytes)), text);
       return store_number(im, field.detail, text);
     }
     case Conversion::kDate: {
-      const auto yymmdd = static_cast<int32_t>(le32(bytes));
+      const auto yymmdd = static_cast<int32_t>(pc::le32(bytes));
       if (yymmdd == 0) return store_label(im, addin::kAlignNone, kBlankLabel, 1);
       uint8_t code[kCodeRoom];
       const uint16_t length = date_code(yymmdd, code);
@@ -125,7 +116,7 @@ bool convert(const Import& im, const Field& field, const uint8_t* bytes) {
     }
     case Conversion::kQuantity: {
       uint8_t code[kCodeRoom];
-      const uint16_t length = quantity_code(le64(bytes), im.row, code);
+      const uint16_t length = quantity_code(pc::le64(bytes), im.row, code);
       return store_formula(im, field.detail, addin::kFormatFixed, code, length);
     }
     case Conversion::kSkipped:

@@ -2,6 +2,7 @@
 
 #include "korshen/encoder.h"
 #include "korshen/settings_fields.h"
+#include "pc/le_bytes.h"
 
 namespace korshen {
 namespace {
@@ -49,10 +50,6 @@ constexpr uint8_t kGeneralFormat = 0x71;
 constexpr uint16_t kHighestSavedRow = 8191;
 // The text buffer of a translated header or footer: the text and its NUL.
 constexpr uint16_t kTextBufferSize = 512;
-
-uint16_t le_word(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
 
 // Reads a body of a fixed layout into `body`. A shorter body is read and
 // dropped (false); bytes past the layout are dropped.
@@ -104,8 +101,8 @@ bool load_window(ByteSource& in, uint16_t length, const Sheet& sheet, WorksheetK
                  SettingsLoadState*) {
   uint8_t b[kWindowSizeWks];
   if (!read_body(in, length, b, sizeof b)) return true;
-  sheet.set_byte(kCursorColumn, cell_column(le_word(b + 0)));
-  sheet.set_word(kCursorRow, static_cast<uint16_t>(le_word(b + 2) + 1));
+  sheet.set_byte(kCursorColumn, cell_column(pc::le16(b + 0)));
+  sheet.set_word(kCursorRow, static_cast<uint16_t>(pc::le16(b + 2) + 1));
   uint8_t decimals, code;
   host_format(b[4], &decimals, &code);
   if (!(decimals == 0x0F && code == 0xFF)) {
@@ -113,12 +110,12 @@ bool load_window(ByteSource& in, uint16_t length, const Sheet& sheet, WorksheetK
     sheet.set_byte(kDefaultFormat, code);
   }
   sheet.set_byte(kDefaultWidth, b[6]);
-  sheet.set_byte(kLeftColumn, cell_column(le_word(b + 12)));
-  sheet.set_word(kTopRow, static_cast<uint16_t>(le_word(b + 14) + 1));
+  sheet.set_byte(kLeftColumn, cell_column(pc::le16(b + 12)));
+  sheet.set_word(kTopRow, static_cast<uint16_t>(pc::le16(b + 14) + 1));
   sheet.set_byte(kTitleColumns, b[16]);
   sheet.set_byte(kTitleRows, b[18]);
-  sheet.set_byte(kTitleColumn, b[16] == 0 ? 1 : cell_column(le_word(b + 20)));
-  sheet.set_word(kTitleRow, b[18] == 0 ? 1 : static_cast<uint16_t>(le_word(b + 22) + 1));
+  sheet.set_byte(kTitleColumn, b[16] == 0 ? 1 : cell_column(pc::le16(b + 20)));
+  sheet.set_word(kTitleRow, b[18] == 0 ? 1 : static_cast<uint16_t>(pc::le16(b + 22) + 1));
   return true;
 }
 
@@ -126,7 +123,7 @@ bool load_column_width(ByteSource& in, uint16_t length, const Sheet& sheet, Work
                        SettingsLoadState*) {
   uint8_t b[3];
   if (read_body(in, length, b, sizeof b)) {
-    sheet.set_byte(static_cast<uint16_t>(kDefaultWidth + cell_column(le_word(b))), b[2]);
+    sheet.set_byte(static_cast<uint16_t>(kDefaultWidth + cell_column(pc::le16(b))), b[2]);
   }
   return true;
 }
@@ -242,16 +239,16 @@ bool load_name(ByteSource& in, uint16_t length, const Sheet& sheet, WorksheetKin
   if (!read_body(in, length, b, sizeof b)) return true;
   uint16_t name_length = 0;
   while (name_length < kNameField && b[name_length] != 0) ++name_length;
-  return insert_name(sheet, b, name_length, static_cast<uint16_t>(le_word(b + 18) + 1),
-                     cell_column(le_word(b + 16)), static_cast<uint16_t>(le_word(b + 22) + 1),
-                     cell_column(le_word(b + 20)));
+  return insert_name(sheet, b, name_length, static_cast<uint16_t>(pc::le16(b + 18) + 1),
+                     cell_column(pc::le16(b + 16)), static_cast<uint16_t>(pc::le16(b + 22) + 1),
+                     cell_column(pc::le16(b + 20)));
 }
 
 void store_range(const Sheet& sheet, uint16_t field_at, const uint8_t* b) {
-  sheet.set_word(field_at, corner_row(le_word(b + 2)));
-  sheet.set_byte(static_cast<uint16_t>(field_at + 2), corner_column(le_word(b)));
-  sheet.set_word(static_cast<uint16_t>(field_at + 4), corner_row(le_word(b + 6)));
-  sheet.set_byte(static_cast<uint16_t>(field_at + 6), corner_column(le_word(b + 4)));
+  sheet.set_word(field_at, corner_row(pc::le16(b + 2)));
+  sheet.set_byte(static_cast<uint16_t>(field_at + 2), corner_column(pc::le16(b)));
+  sheet.set_word(static_cast<uint16_t>(field_at + 4), corner_row(pc::le16(b + 6)));
+  sheet.set_byte(static_cast<uint16_t>(field_at + 6), corner_column(pc::le16(b + 4)));
 }
 
 bool load_print_range(ByteSource& in, uint16_t length, const Sheet& sheet, WorksheetKind,
@@ -269,8 +266,8 @@ bool load_sort_range(ByteSource& in, uint16_t length, const Sheet& sheet, Worksh
 }
 
 void store_key(const Sheet& sheet, uint16_t field_at, const uint8_t* b) {
-  sheet.set_word(field_at, corner_row(le_word(b + 2)));
-  sheet.set_byte(static_cast<uint16_t>(field_at + 2), corner_column(le_word(b)));
+  sheet.set_word(field_at, corner_row(pc::le16(b + 2)));
+  sheet.set_byte(static_cast<uint16_t>(field_at + 2), corner_column(pc::le16(b)));
 }
 
 bool load_sort_key(ByteSource& in, uint16_t length, const Sheet& sheet, WorksheetKind,

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "pc/dos.h"
+#include "pc/le_bytes.h"
 #include "sorran/help_screen.h"
 #include "sorran/messages.h"
 
@@ -60,10 +61,6 @@ bool read_exact(uint16_t handle, void* buffer, uint16_t count) {
   return r.ok() && r.value == count;
 }
 
-uint16_t word_at(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
 // Lists every screen of the open help file to `out`. Returns the message to
 // end with, or nullptr.
 const char* list_screens(uint16_t help, uint16_t out) {
@@ -71,14 +68,14 @@ const char* list_screens(uint16_t help, uint16_t out) {
   if (!dos::seek(help, kOffsetField, dos::kSeekStart).ok() || !read_exact(help, field, 2)) {
     return kMsgReadFailure;
   }
-  const int first_screen = word_at(field);
+  const int first_screen = pc::le16(field);
   const int table_bytes = first_screen - kSizeTable;
   if (table_bytes < 0 || table_bytes > kSizeTableBytes) return kMsgDamaged;
   if (!read_exact(help, buffers.sizes, static_cast<uint16_t>(table_bytes))) return kMsgReadFailure;
 
   const int screens = table_bytes / 2 - 1;  // the last entry is not a size
   for (int s = 0; s < screens; ++s) {
-    const uint16_t size = word_at(buffers.sizes + 2 * s);
+    const uint16_t size = pc::le16(buffers.sizes + 2 * s);
     if (size > kScreenBytes) return kMsgDamaged;
     if (!read_exact(help, buffers.compressed, size)) return kMsgReadFailure;
     uint16_t expanded = 0;
