@@ -70,7 +70,6 @@ class Terminal : public Host {
   OpenStatus open(int* columns, int* rows);
   // Gives the terminal back as it was. Safe to call more than once.
   void close();
-  bool is_open() const { return open_; }
 
   // Host
   void wait_for_keys() override;

@@ -204,7 +204,6 @@ class Editor {
   // descriptor that fits, and no zero word before the terminator.
   bool record_sound(size_t length_position) const;
   void set_final_message(const char* text);
-  void append_final_message(const char* text);
   uint16_t current_length() const { return word_at(current_record_ + 2); }
   void set_current_length(uint16_t length) { put_word(current_record_ + 2, length); }
   uint8_t current_description_length() const { return buffer_[current_record_ + 4]; }

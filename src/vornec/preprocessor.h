@@ -53,8 +53,6 @@ class Preprocessor : public LineLocator {
   // The file and line of the current input line (LineLocator).
   bool current_position(SourcePosition* position) const override;
 
-  size_t text_macro_count() const { return macro_count_; }
-
   // Closes the files still open for reading (the current one and every
   // suspended one) after an error, ignoring failures.
   void close_inputs();
