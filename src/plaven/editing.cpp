@@ -37,7 +37,7 @@ void Editor::delete_key() {
   delete_buffer[delete_index] = key;
   delete_index = (delete_index + 1) % DELETE_BUFFER_SLOTS;
   if (delete_count < DELETE_BUFFER_KEEP) ++delete_count;
-  draw_macro_text();
+  redraw_pending = true;
 }
 
 Flow Editor::cmd_delete() {

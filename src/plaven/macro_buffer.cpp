@@ -48,7 +48,7 @@ bool Editor::insert_key(uint16_t key) {
   gap_start_ += 2;
   cursor_offset += 2 * static_cast<int>(key_width(key));
   set_current_length(static_cast<uint16_t>(current_length() + 2));
-  draw_macro_text();
+  redraw_pending = true;
   return true;
 }
 
