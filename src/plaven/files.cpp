@@ -228,21 +228,23 @@ Flow Editor::merge_text_file() {
       // Whether the byte read before was a carriage return, kept from one
       // read to the next.
       bool after_cr = false;
-      for (;;) {
-        uint8_t byte = 0;
-        pc::dos::Result got = pc::dos::read(handle, &byte, 1);
-        if (!got.ok() || got.value == 0) break;
-        // Tabs, carriage returns and every byte from 20h up become keys with
-        // scan code 0. A line feed ends a line as a carriage return does
-        // when it stands alone (text written on Linux), and is skipped after
-        // a carriage return (CR LF gives one 000Dh); the other control bytes
-        // are skipped.
-        if (byte == '\n') {
-          if (!after_cr) insert_key('\r');
-        } else if (byte == '\t' || byte == '\r' || byte >= 0x20) {
-          insert_key(byte);
+      uint8_t chunk[512];
+      pc::dos::Result got;
+      while ((got = pc::dos::read(handle, chunk, sizeof chunk)).ok() && got.value != 0) {
+        for (uint32_t k = 0; k < got.value; ++k) {
+          const uint8_t byte = chunk[k];
+          // Tabs, carriage returns and every byte from 20h up become keys with
+          // scan code 0. A line feed ends a line as a carriage return does
+          // when it stands alone (text written on Linux), and is skipped after
+          // a carriage return (CR LF gives one 000Dh); the other control bytes
+          // are skipped.
+          if (byte == '\n') {
+            if (!after_cr) insert_key('\r');
+          } else if (byte == '\t' || byte == '\r' || byte >= 0x20) {
+            insert_key(byte);
+          }
+          after_cr = byte == '\r';
         }
-        after_cr = byte == '\r';
       }
       pc::dos::close(handle);
     }
