@@ -109,7 +109,10 @@ int dump(const std::string& file) {
     return 1;
   }
   std::string text = s.dump();
-  std::fwrite(text.data(), 1, text.size(), stdout);
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+    std::fputs("tolva: cannot write to standard output\n", stderr);
+    return 1;
+  }
   return 0;
 }
 

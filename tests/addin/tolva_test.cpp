@@ -113,6 +113,15 @@ TEST(TolvaDump, PrintsJsonLinesThatImportReadsBack) {
             "\"x\",\"\x84t\xe9\",\"-1.5e3\"\r\n\"\",\"\",\"y\xff\"\x1a");
 }
 
+TEST(TolvaDump, AFailedWriteExitsOne) {
+  TempDir dir;
+  write_file(dir.file("in.cdf"), "x\r\n");
+  testing_support::RunResult r =
+      run(dir.path(), kTolva + " dump in.cdf >/dev/full", dir.file("err.txt"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(read_file(dir.file("err.txt")), "tolva: cannot write to standard output\n");
+}
+
 TEST(TolvaDump, ImportTakesEveryKindAndRefusesBadLines) {
   TempDir dir;
   write_file(dir.file("cells.jsonl"),
