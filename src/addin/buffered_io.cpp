@@ -70,8 +70,10 @@ void Writer::write_bytes(const uint8_t* bytes, uint16_t count) {
 
 void Writer::flush() {
   if (position_ == 0) return;
+  // A short count here is a full disk too: the file would end early, and a
+  // save that reported success would replace the user's old file with it.
   pc::dos::Result r = pc::dos::write(handle_, buffer_, position_);
-  if (!r.ok()) *error_ = kIoError;
+  if (!r.ok() || r.value != position_) *error_ = kIoError;
   position_ = 0;
 }
 

@@ -51,8 +51,7 @@ class Writer {
   void write_byte(uint8_t b);
   void write_word(uint16_t w);  // low byte, then high byte
   void write_bytes(const uint8_t* bytes, uint16_t count);
-  // Writes what the buffer holds (a failure sets the flag; a short count
-  // does not).
+  // Writes what the buffer holds (a failure or a short count sets the flag).
   void flush();
 
  private:

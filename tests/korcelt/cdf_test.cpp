@@ -265,6 +265,7 @@ TEST_F(CdfTest, FailedSaveKeepsTheOldFile) {
       {"short write", [] { pc::dos::inject_short_write(10, 2); }},
       {"flush error",
        [] { pc::dos::inject_error(pc::dos::Op::kWrite, pc::dos::kAccessDenied, 8); }},
+      {"short flush", [] { pc::dos::inject_short_write(10, 8); }},
       {"create error", [] { pc::dos::inject_error(pc::dos::Op::kCreate, pc::dos::kAccessDenied); }},
   };
   for (const auto& f : faults) {
