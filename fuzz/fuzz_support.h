@@ -38,20 +38,18 @@ class NullDevice : public pc::dos::Device {
   }
 };
 
-// The working directory of the run, made and entered at first use and
-// removed when the process ends (kept on the heap so that it outlives the
-// static destructors that run before the exit handler).
+// The working directory of the run, made in $TMPDIR (or /tmp) and entered
+// at first use. libFuzzer ends the process without running exit handlers,
+// so whoever starts the target removes it (run.sh gives each run a TMPDIR
+// of its own and removes that).
 inline const std::string& work_dir() {
   static const std::string* dir = [] {
-    char pattern[] = "/tmp/suite-fuzz-XXXXXX";
-    const char* made = ::mkdtemp(pattern);
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/suite-fuzz-XXXXXX";
+    const char* made = ::mkdtemp(pattern.data());
     if (made == nullptr || ::chdir(made) != 0) std::abort();
-    auto* path = new std::string(made);
-    std::atexit([] {
-      std::error_code ec;
-      if (::chdir("/") == 0) std::filesystem::remove_all(work_dir(), ec);
-    });
-    return path;
+    return new std::string(made);
   }();
   return *dir;
 }

@@ -16,6 +16,12 @@ extra=()
 [ -n "${MAX_LEN:-}" ] && extra+=(-max_len="$MAX_LEN" -len_control=0)
 # A dictionary of the format's words, where there is one.
 [ -f "$src/fuzz/$target.dict" ] && extra+=(-dict="$src/fuzz/$target.dict")
-exec "$build/fuzz/${target}_fuzz" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 \
+# The target works in a directory of its own, removed at the end.
+work="$build/work/$target.$$"
+mkdir -p "$work"
+trap 'rm -rf "$work"' EXIT
+status=0
+TMPDIR="$work" "$build/fuzz/${target}_fuzz" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 \
   -print_final_stats=1 "${extra[@]}" -artifact_prefix="$build/artifacts/$target/" \
-  "$build/runs/$target" "$build/corpus/$target" > "$build/logs/${LOG:-$target}.log" 2>&1
+  "$build/runs/$target" "$build/corpus/$target" > "$build/logs/${LOG:-$target}.log" 2>&1 || status=$?
+exit "$status"
