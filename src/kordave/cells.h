@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "pc/le_bytes.h"
+
 namespace kordave {
 
 // Kinds of `CellRecord`.
@@ -61,11 +63,10 @@ struct CellView {
 CellView view_cell(const uint8_t* record);
 
 inline uint16_t get_word(const uint8_t* p) {
-  return uint16_t(p[0] | (p[1] << 8));
+  return pc::le16(p);
 }
 inline void put_word(uint8_t* p, uint16_t v) {
-  p[0] = uint8_t(v & 0xFF);
-  p[1] = uint8_t(v >> 8);
+  pc::put_le16(p, v);
 }
 
 }  // namespace kordave

@@ -35,6 +35,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "pc/le_bytes.h"
 #include "vornec/key_tables.h"
 
 namespace vornec {
@@ -117,11 +118,10 @@ inline constexpr bool condition_has_key(uint8_t condition) {
 
 // Word access, low byte first. The caller keeps offset + 2 inside its buffer.
 inline uint16_t get_word(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+  return pc::le16(p);
 }
 inline void put_word(uint8_t* p, uint16_t w) {
-  p[0] = static_cast<uint8_t>(w & 0xFF);
-  p[1] = static_cast<uint8_t>(w >> 8);
+  pc::put_le16(p, w);
 }
 
 // --- The checks a reader makes. Every one stays inside data[0, size).
