@@ -280,18 +280,19 @@ bool g_date_fixed = false;
 // File names
 
 std::string host_path(const char* name, bool creating) {
-  std::string dos(name == nullptr ? "" : name);
+  const char* start = name == nullptr ? "" : name;
+  if (((start[0] >= 'A' && start[0] <= 'Z') || (start[0] >= 'a' && start[0] <= 'z')) &&
+      start[1] == ':') {
+    start += 2;  // the drive letter and colon
+  }
+  std::string dos(start);
   for (char& c : dos) {
     if (c == '\\') c = '/';
-  }
-  if (dos.size() >= 2 && dos[1] == ':' &&
-      ((dos[0] >= 'A' && dos[0] <= 'Z') || (dos[0] >= 'a' && dos[0] <= 'z'))) {
-    dos.erase(0, 2);
   }
   std::string result;
   size_t pos = 0;
   if (!dos.empty() && dos[0] == '/') {
-    result = "/";
+    result.push_back('/');
     pos = 1;
   }
   while (pos <= dos.size()) {
