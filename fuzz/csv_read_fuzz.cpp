@@ -15,24 +15,24 @@
 
 #include "addin_support.h"
 #include "fuzz_support.h"
-#include "host/code_pages.h"
-#include "host/csv.h"
-#include "host/show.h"
 #include "korcelt/program.h"
+#include "tolva/codepage_table.h"
+#include "tolva/csv.h"
+#include "tolva/show.h"
 
 namespace {
 
-bool same(host::CsvRead a, const host::CsvRead& b) {
-  std::erase_if(a.cells, [](const host::CsvCell& c) { return !c.number && c.text.empty(); });
+bool same(tolva::CsvRead a, const tolva::CsvRead& b) {
+  std::erase_if(a.cells, [](const tolva::CsvCell& c) { return !c.number && c.text.empty(); });
   if (a.cells.size() != b.cells.size()) return false;
   if (a.cells.empty()) return true;
   int top = 0xFFFF, left = 0xFF;
-  for (const host::CsvCell& c : a.cells) {
+  for (const tolva::CsvCell& c : a.cells) {
     top = std::min<int>(top, c.row);
     left = std::min<int>(left, c.column);
   }
   for (size_t i = 0; i < a.cells.size(); ++i) {
-    const host::CsvCell &x = a.cells[i], &y = b.cells[i];
+    const tolva::CsvCell &x = a.cells[i], &y = b.cells[i];
     if (x.row - top + 1 != y.row || x.column - left + 1 != y.column || x.number != y.number ||
         x.text != y.text) {
       return false;
@@ -47,19 +47,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   fuzz::work_dir();
   {
-    host::Charset charset;
-    if (!charset.load(host::kCodePages[data[0] % host::kCodePageCount], nullptr)) std::abort();
+    tolva::Charset charset;
+    if (!charset.load(tolva::kCodePages[data[0] % tolva::kCodePageCount], nullptr)) std::abort();
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
-    host::CsvRead first;
+    tolva::CsvRead first;
     std::string error;
-    if (host::read_csv(text, charset, &first, &error)) {
+    if (tolva::read_csv(text, charset, &first, &error)) {
       auto s = fuzz::start_session(korcelt::program(), "KORCELT");
       fuzz::ChainGuard guard(*s);
-      if (!host::store_csv(*s, first, &error)) std::abort();
-      const std::string again = host::sheet_csv(s->cells(), charset);
-      host::CsvRead second;
-      if (!host::read_csv(again, charset, &second, &error) || !same(first, second)) std::abort();
-      (void)host::show_sheet(s->cells(), host::settings_bytes(*s), charset, {}, 80);
+      if (!tolva::store_csv(*s, first, &error)) std::abort();
+      const std::string again = tolva::sheet_csv(s->cells(), charset);
+      tolva::CsvRead second;
+      if (!tolva::read_csv(again, charset, &second, &error) || !same(first, second)) std::abort();
+      (void)tolva::show_sheet(s->cells(), tolva::settings_bytes(*s), charset, {}, 80);
       (void)s->save("OUT.CDF");
       guard.check();
     }

@@ -10,9 +10,10 @@
 
 #include "addin_support.h"
 #include "fuzz_support.h"
-#include "host/interchange.h"
-#include "host/show.h"
 #include "kordave/program.h"
+#include "tolva/interchange.h"
+#include "tolva/session_io.h"
+#include "tolva/show.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fuzz::Split split = fuzz::split_input(data, size);
@@ -25,11 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::vector<std::string> warnings;
       std::string why;
       bool ok = false;
-      (void)host::after_load(*s, "in.dbf", {}, true, &warnings, &why, &ok);
-      (void)s->dump();
-      (void)host::csv_text(*s, {});
-      (void)host::show_sheet(s->cells(), host::settings_bytes(*s), host::text_charset(), {}, 0);
-      host::set_text_charset(host::Charset());
+      (void)tolva::after_load(*s, "in.dbf", {}, true, &warnings, &why, &ok);
+      (void)tolva::dump(*s);
+      (void)tolva::csv_text(*s, {});
+      (void)tolva::show_sheet(s->cells(), tolva::settings_bytes(*s), tolva::text_charset(), {}, 0);
+      tolva::set_text_charset(tolva::Charset());
     }
     guard.check();
   }

@@ -10,6 +10,7 @@
 #include "fuzz_support.h"
 #include "korbalt/layouts.h"
 #include "korbalt/program.h"
+#include "tolva/session_io.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)s->load(name);
     guard.check();
     fuzz::touch_cells(*s);
-    (void)s->dump();
+    (void)tolva::dump(*s);
     guard.check();
   }
   fuzz::clear_work_dir();

@@ -6,6 +6,7 @@
 #include "addin_support.h"
 #include "fuzz_support.h"
 #include "korcelt/program.h"
+#include "tolva/session_io.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::put_file("in.cdf", data, size);
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)s->load("IN.CDF");
     guard.check();
     fuzz::touch_cells(*s);
-    (void)s->dump();
+    (void)tolva::dump(*s);
     guard.check();
   }
   fuzz::clear_work_dir();

@@ -8,6 +8,7 @@
 #include "addin_support.h"
 #include "fuzz_support.h"
 #include "korshen/program.h"
+#include "tolva/session_io.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::put_file("in.wks", data, size);
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)s->load(name);
     guard.check();
     fuzz::touch_cells(*s);
-    (void)s->dump();
+    (void)tolva::dump(*s);
     guard.check();
   }
   fuzz::clear_work_dir();

@@ -10,6 +10,7 @@
 #include "addin_support.h"
 #include "fuzz_support.h"
 #include "korshen/program.h"
+#include "tolva/session_io.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::work_dir();
@@ -18,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ChainGuard guard(*s);
     std::string error;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    if (s->import(text, &error)) {
-      (void)s->dump();
+    if (tolva::import(*s, text, &error)) {
+      (void)tolva::dump(*s);
       (void)s->save("OUT.WK1");
       guard.check();
     }

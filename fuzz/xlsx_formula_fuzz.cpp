@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "xlsx/formula.h"
+#include "tolva/xlsx/formula.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const xlsx::ExcelFormula f = xlsx::excel_formula(data, size);

@@ -11,16 +11,17 @@
 #include "addin/cell_record.h"
 #include "addins.h"
 #include "formats.h"
-#include "host/file_probe.h"
-#include "host/interchange.h"
-#include "host/jsonl.h"
-#include "host/loss_report.h"
 #include "host/session.h"
-#include "host/show.h"
 #include "korcelt/cdf.h"
 #include "kordave/dbf_reader.h"
 #include "pc/le_bytes.h"
-#include "xlsx_save.h"
+#include "tolva/file_probe.h"
+#include "tolva/interchange.h"
+#include "tolva/jsonl.h"
+#include "tolva/loss_report.h"
+#include "tolva/session_io.h"
+#include "tolva/show.h"
+#include "tolva/xlsx_save.h"
 
 namespace {
 
@@ -37,8 +38,8 @@ void fail(const std::string& name, const std::string& reason) {
 
 // Why no add-in took the request for `path`.
 std::string no_addin(const std::string& path, bool loading) {
-  const std::string ext = host::extension_of(path);
-  const std::string what = loading ? host::describe_file(path) : "";
+  const std::string ext = tolva::extension_of(path);
+  const std::string what = loading ? tolva::describe_file(path) : "";
   std::string reason = what.empty() ? "" : what + "; ";
   if (ext.empty()) return reason + "a name without an extension names no format (tolva --help)";
   const Format* f = find_format(ext);
@@ -73,10 +74,10 @@ std::string table_refusal(const std::string& path) {
   const kordave::LoadStatus status = kordave::last_load_status();
   for (const TableRefusal& r : kTableRefusals) {
     if (r.status != status) continue;
-    const std::string what = host::describe_file(path);
+    const std::string what = tolva::describe_file(path);
     return (what.empty() ? std::string() : what + ": ") + r.why;
   }
-  return host::load_refusal(path);
+  return tolva::load_refusal(path);
 }
 
 // What a load found beside the cells: the table's language-driver byte,
@@ -84,7 +85,7 @@ std::string table_refusal(const std::string& path) {
 // fields cut, and whether memo texts were read.
 struct Loaded {
   uint8_t driver = 0;
-  host::CsvRead csv;
+  tolva::CsvRead csv;
   bool memos = false;
 };
 
@@ -101,9 +102,9 @@ bool load(host::Session& s, const std::string& path, const ConvertOptions& optio
   std::vector<std::string> warnings;
   std::string why;
   bool ok = true;
-  if (host::is_csv_name(path)) {
-    if (!host::choose_code_page(options.text, 0, &warnings, &why) ||
-        !host::load_csv_file(s, path, &loaded->csv, &why)) {
+  if (tolva::is_csv_name(path)) {
+    if (!tolva::choose_code_page(options.text, 0, &warnings, &why) ||
+        !tolva::load_csv_file(s, path, &loaded->csv, &why)) {
       fail(path, why);
       return false;
     }
@@ -111,7 +112,7 @@ bool load(host::Session& s, const std::string& path, const ConvertOptions& optio
   }
   const size_t before = s.host_requests().size();
   if (s.load_path(path)) {
-    loaded->driver = host::after_load(s, path, options.text, memos, &warnings, &why, &ok);
+    loaded->driver = tolva::after_load(s, path, options.text, memos, &warnings, &why, &ok);
     if (!ok) {
       fail(path, why);
       return false;
@@ -120,14 +121,14 @@ bool load(host::Session& s, const std::string& path, const ConvertOptions& optio
     loaded->memos = s.memos() != nullptr && !s.memos()->empty();
     return true;
   }
-  std::string reason = host::unreadable_reason(path);
+  std::string reason = tolva::unreadable_reason(path);
   if (reason.empty()) {
     if (s.host_requests().size() > before) {
       reason = no_addin(path, true);
-    } else if (host::extension_of(path) == ".DBF") {
+    } else if (tolva::extension_of(path) == ".DBF") {
       reason = table_refusal(path);
     } else {
-      reason = host::load_refusal(path);
+      reason = tolva::load_refusal(path);
     }
   }
   fail(path, reason);
@@ -137,17 +138,18 @@ bool load(host::Session& s, const std::string& path, const ConvertOptions& optio
 // What the load of `path` did not take into the sheet (memo texts count as
 // taken when `memos_shown`).
 void note_load_losses(const std::string& path, const Loaded& loaded, bool memos_shown,
-                      host::LossReport* report) {
-  const std::string ext = host::extension_of(path);
-  for (const host::CsvCell& c : loaded.csv.cells) {
-    const std::string place = host::column_name(c.column) + std::to_string(c.row);
+                      tolva::LossReport* report) {
+  const std::string ext = tolva::extension_of(path);
+  for (const tolva::CsvCell& c : loaded.csv.cells) {
+    const std::string place = tolva::column_name(c.column) + std::to_string(c.row);
     if (c.lost) {
-      report->add(host::Loss::kCharactersReplaced,
+      report->add(tolva::Loss::kCharactersReplaced,
                   c.lost > 1 ? place + " (" + std::to_string(c.lost) + ")" : place, c.lost);
     }
     if (c.length) {
-      report->add(host::Loss::kLabelsCut, place + " (" + std::to_string(c.length) + " to " +
-                                              std::to_string(host::kCsvFieldMax) + " characters)");
+      report->add(tolva::Loss::kLabelsCut, place + " (" + std::to_string(c.length) + " to " +
+                                               std::to_string(tolva::kCsvFieldMax) +
+                                               " characters)");
     }
   }
   if (ext == ".CDF") {
@@ -156,20 +158,20 @@ void note_load_losses(const std::string& path, const Loaded& loaded, bool memos_
     for (uint32_t i = 0; i < d.lines && i < korcelt::DroppedFields::kNoted; ++i) {
       const uint32_t dropped = d.widths[i] - sheet::kMaxColumn;
       report->add(
-          host::Loss::kFieldsDropped,
+          tolva::Loss::kFieldsDropped,
           "row " + std::to_string(d.rows[i]) + " (" + std::to_string(d.widths[i]) + " fields)",
           dropped);
       counted += dropped;
     }
     // The lines past the noted ones.
-    if (d.fields > counted) report->add(host::Loss::kFieldsDropped, "", d.fields - counted);
+    if (d.fields > counted) report->add(tolva::Loss::kFieldsDropped, "", d.fields - counted);
   } else if (ext == ".DBF") {
-    host::note_table_losses(path, memos_shown && loaded.memos, report);
+    tolva::note_table_losses(path, memos_shown && loaded.memos, report);
   }
 }
 
 // Prints the report's lines for `name`: warnings, or errors under --strict.
-void print_report(const host::LossReport& report, const std::string& name,
+void print_report(const tolva::LossReport& report, const std::string& name,
                   const ConvertOptions& options) {
   if (options.quiet && !options.strict) return;
   for (const std::string& line : report.lines()) {
@@ -226,16 +228,16 @@ int convert_file(const std::string& in, const std::string& out, bool to_stdout,
   host::Session s(all_addins());
   start_all(s);
   Loaded loaded;
-  const bool to_csv = host::is_csv_name(target);
+  const bool to_csv = tolva::is_csv_name(target);
   if (!load(s, in, options, to_csv, &loaded)) return 1;
-  host::LossReport load_losses, save_losses;
+  tolva::LossReport load_losses, save_losses;
   note_load_losses(in, loaded, to_csv, &load_losses);
-  if (is_xlsx_name(target)) {
+  if (tolva::is_xlsx_name(target)) {
     // tolva's own writer; the sheet stays as it is in the stand-in.
     const size_t cells_loaded = s.cell_count();
     size_t saved = 0;
     std::string why;
-    if (!save_xlsx(target, &save_losses, &saved, &why)) {
+    if (!tolva::save_xlsx(target, &save_losses, &saved, &why)) {
       fail(shown, why);
       return 1;
     }
@@ -261,7 +263,7 @@ int convert_file(const std::string& in, const std::string& out, bool to_stdout,
     // tolva writes CSV itself: every cell, formulas as their values unless
     // their text is asked for.
     std::string why;
-    if (!host::save_csv_file(s, target, options.text.csv, &why)) {
+    if (!tolva::save_csv_file(s, target, options.text.csv, &why)) {
       fail(shown, why);
       return 1;
     }
@@ -270,17 +272,17 @@ int convert_file(const std::string& in, const std::string& out, bool to_stdout,
     for (size_t i = 0; reporting && !options.text.csv.formula_text && i < cells.count(); ++i) {
       const std::span<const uint8_t> r = cells.record_at(i);
       if ((r[5] & 0xC1) == 0x81) {  // a formula
-        save_losses.add(host::Loss::kFormulaValues,
-                        host::column_name(r[4]) + std::to_string(pc::le16(&r[2])));
+        save_losses.add(tolva::Loss::kFormulaValues,
+                        tolva::column_name(r[4]) + std::to_string(pc::le16(&r[2])));
       }
     }
   } else {
-    host::before_save(s, target, options.text, loaded.driver);
+    tolva::before_save(s, target, options.text, loaded.driver);
     const size_t before = s.host_requests().size();
     if (!s.save_path(target)) {
       // A save reads the sheet and leaves it as it was.
       fail(shown, s.host_requests().size() > before ? no_addin(target, false)
-                                                    : host::save_refusal(target, s.cells()));
+                                                    : tolva::save_refusal(target, s.cells()));
       return 1;
     }
     saved = s.cells_walked();
@@ -289,7 +291,7 @@ int convert_file(const std::string& in, const std::string& out, bool to_stdout,
     // file is compared with them as the load stores it.
     if (reporting) {
       const host::CellStore kept = s.take_cells();
-      s.compare_with_saved(target, kept, &save_losses);
+      tolva::compare_with_saved(s, target, kept, &save_losses);
     }
   }
   if (to_stdout && !copy_to_stdout(target)) {
@@ -311,17 +313,17 @@ int dump_file(const std::string& file, const ConvertOptions& options) {
   start_all(s);
   Loaded loaded;
   if (!load(s, file, options, true, &loaded)) return 1;
-  host::LossReport losses;
+  tolva::LossReport losses;
   note_load_losses(file, loaded, true, &losses);
   bool written = false;
   if (options.csv) {
-    const std::string text = host::csv_text(s, options.text.csv);
+    const std::string text = tolva::csv_text(s, options.text.csv);
     written =
         std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
   } else {
     // Line by line as the sheet is walked, through the sink's fixed buffer.
-    host::FileSink out(stdout);
-    written = s.dump_to(out) && out.finish();
+    tolva::FileSink out(stdout);
+    written = tolva::dump_to(s, out) && out.finish();
   }
   if (!written) {
     std::fputs("tolva: cannot write to standard output\n", stderr);
@@ -333,8 +335,8 @@ int dump_file(const std::string& file, const ConvertOptions& options) {
 
 int show_file(const std::string& file, const std::string& range_text, size_t width,
               const ConvertOptions& options) {
-  host::ShowRange range;
-  if (!range_text.empty() && !host::parse_show_range(range_text, &range)) {
+  tolva::ShowRange range;
+  if (!range_text.empty() && !tolva::parse_show_range(range_text, &range)) {
     std::fprintf(stderr, "tolva: show: %s is not a range (A1..D20, B3:F9 or one cell)\n",
                  range_text.c_str());
     return 2;
@@ -343,8 +345,8 @@ int show_file(const std::string& file, const std::string& range_text, size_t wid
   start_all(s);
   Loaded loaded;
   if (!load(s, file, options, false, &loaded)) return 1;
-  const host::ShowResult shown =
-      host::show_sheet(s.cells(), host::settings_bytes(s), host::text_charset(), range, width);
+  const tolva::ShowResult shown =
+      tolva::show_sheet(s.cells(), tolva::settings_bytes(s), tolva::text_charset(), range, width);
   if (std::fwrite(shown.grid.data(), 1, shown.grid.size(), stdout) != shown.grid.size() ||
       std::fflush(stdout) != 0) {
     std::fputs("tolva: cannot write to standard output\n", stderr);

@@ -5,13 +5,13 @@
 
 #include <string>
 
-#include "host/interchange.h"
+#include "tolva/interchange.h"
 
 struct ConvertOptions {
-  bool quiet = false;       // no summary and no loss report
-  bool strict = false;      // any loss is an error (exit 1)
-  bool csv = false;         // dump as CSV instead of JSON Lines
-  host::TextSettings text;  // --encoding, the CSV line ends and formula text
+  bool quiet = false;        // no summary and no loss report
+  bool strict = false;       // any loss is an error (exit 1)
+  bool csv = false;          // dump as CSV instead of JSON Lines
+  tolva::TextSettings text;  // --encoding, the CSV line ends and formula text
 };
 
 // Converts `in` to `out` (a Linux path, as typed). With `to_stdout` the file

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "addins.h"
-#include "xlsx/writer.h"
+#include "tolva/xlsx/writer.h"
 
 namespace {
 

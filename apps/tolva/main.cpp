@@ -20,12 +20,13 @@
 #include "addins.h"
 #include "convert.h"
 #include "formats.h"
-#include "host/codepage.h"
-#include "host/interchange.h"
 #include "host/session.h"
 #include "pc/dos.h"
-#include "xlsx/writer.h"
-#include "xlsx_save.h"
+#include "tolva/codepage.h"
+#include "tolva/commands.h"
+#include "tolva/interchange.h"
+#include "tolva/xlsx/writer.h"
+#include "tolva/xlsx_save.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ std::string help_text() {
     formats += "(This tolva was built without libxlsxwriter: it writes no .xlsx files.)\n";
   }
   text.replace(text.find("@FORMATS@"), 9, formats);
-  std::string session = host::kSessionHelp;
+  std::string session = tolva::kSessionHelp;
   session = session.substr(session.find('\n') + 1);  // the list without its heading
   text.replace(text.find("@SESSION@"), 9, session);
   return text;
@@ -133,10 +134,10 @@ struct Arguments {
 };
 
 // --encoding NAME: the code page of the text; "" or the usage error.
-std::string encoding_option(const std::string& name, host::TextSettings* text) {
-  text->encoding = host::find_code_page(name);
+std::string encoding_option(const std::string& name, tolva::TextSettings* text) {
+  text->encoding = tolva::find_code_page(name);
   if (text->encoding == nullptr) {
-    return "unknown code page " + name + " (--encoding takes " + host::code_page_names() + ")";
+    return "unknown code page " + name + " (--encoding takes " + tolva::code_page_names() + ")";
   }
   return "";
 }
@@ -301,15 +302,9 @@ int show(const std::vector<std::string>& args) {
   return show_file(a.files[0], a.files.size() == 2 ? a.files[1] : "", terminal_width(), a.options);
 }
 
-// A session command; "save NAME.xlsx" goes to tolva's own writer.
-bool session_command(host::Session& s, const std::string& line) {
-  bool saved = true;
-  if (session_xlsx_save(s, line, &saved)) return saved;
-  return s.command(line);
-}
-
 int run_lines(std::istream& in, bool prompt) {
   host::Session s(all_addins(), false);
+  tolva::Interpreter commands(s);
   bool ok = true;
   std::string line;
   for (;;) {
@@ -320,7 +315,7 @@ int run_lines(std::istream& in, bool prompt) {
     }
     if (!std::getline(in, line)) break;
     std::fflush(stdout);
-    if (!session_command(s, line)) ok = false;
+    if (!commands.command(line)) ok = false;
     std::fflush(stdout);
     if (s.quit_requested()) break;
   }
@@ -330,9 +325,10 @@ int run_lines(std::istream& in, bool prompt) {
 
 int run_commands(const std::vector<std::string>& commands) {
   host::Session s(all_addins(), false);
+  tolva::Interpreter interpreter(s);
   bool ok = true;
   for (const std::string& c : commands) {
-    if (!session_command(s, c)) ok = false;
+    if (!interpreter.command(c)) ok = false;
     if (s.quit_requested()) break;
   }
   std::fflush(stdout);
@@ -348,15 +344,15 @@ int main(int argc, char** argv) {
   if (!args.empty() && (args[0] == "--encoding" || args[0].rfind("--encoding=", 0) == 0)) {
     if (args[0] == "--encoding" && args.size() < 2) return usage("--encoding needs a code page");
     const std::string name = args[0] == "--encoding" ? args[1] : args[0].substr(11);
-    host::TextSettings text;
+    tolva::TextSettings text;
     std::string error = encoding_option(name, &text);
     if (!error.empty()) return usage(error);
-    host::Charset charset;
+    tolva::Charset charset;
     if (!charset.load(*text.encoding, &error)) {
       std::fprintf(stderr, "tolva: %s\n", error.c_str());
       return 1;
     }
-    host::set_text_charset(charset);
+    tolva::set_text_charset(charset);
     args.erase(args.begin(), args.begin() + (args[0] == "--encoding" ? 2 : 1));
     if (!args.empty() && (args[0] == "convert" || args[0] == "dump" || args[0] == "show")) {
       args.insert(args.begin() + 1, "--encoding=" + name);

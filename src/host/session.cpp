@@ -7,9 +7,6 @@
 #include "addin/cell_record.h"
 #include "addin/host_services.h"
 #include "addin/runtime.h"
-#include "host/file_probe.h"
-#include "host/jsonl.h"
-#include "host/loss_report.h"
 #include "host/standin.h"
 #include "pc/dos.h"
 #include "pc/dos_memory.h"
@@ -62,35 +59,6 @@ void print(const std::string& text) {
 
 }  // namespace
 
-const char kSessionHelp[] =
-    "Commands, one a line, command words in any case, \"#\" starts a comment:\n"
-    "  TOLVACALC        start the spreadsheet stand-in (it attaches the\n"
-    "                   add-ins already resident)\n"
-    "  KORCELT [tail]   run an add-in from the prompt with that command tail\n"
-    "                   (none: install, \"?\": status, \"/U\": unload); also\n"
-    "                   KORSHEN, KORDAVE (\"/2\", \"/3\"), KORBALT where built\n"
-    "  load NAME        the spreadsheet asks its add-ins to load the file NAME\n"
-    "                   (the request carries it upper-cased, as the\n"
-    "                   spreadsheet's file prompt did); prints ok or failed,\n"
-    "                   and after a failed load the name as the request left it\n"
-    "  save NAME        the same for a save, creating NAME as written; the old\n"
-    "                   file is replaced only when the save succeeds\n"
-    "  dump             print the sheet as JSON Lines: one object a cell, in\n"
-    "                   row then column order, then one settings object; a\n"
-    "                   formula cell has its code in hex (\"code\") and as\n"
-    "                   readable text (\"formula\": \"SUM(A1..A3)*$B$1\")\n"
-    "  import FILE      put the cells and settings of such a file in the sheet;\n"
-    "                   a formula cell takes \"code\" or, where it has none,\n"
-    "                   \"formula\" (when both are given, \"code\" wins)\n"
-    "  new              empty the sheet\n"
-    "  limit N          the sheet refuses cells beyond N\n"
-    "  mem              the DOS memory-control-block chain\n"
-    "  chain            the spreadsheet's request chain, head first\n"
-    "  report on|off    after each save, a warning for each kind of loss (the\n"
-    "                   saved file is loaded back and compared with the sheet)\n"
-    "  help             this list\n"
-    "  quit, exit       end the session\n";
-
 uint8_t Cell::decimals() const {
   return record.size() > 7 ? record[sheet::kCellDecimals] : 0;
 }
@@ -124,7 +92,6 @@ struct Session::State {
   CaptureConsole console;
   std::vector<HostRequest> requests;
   bool quit = false;
-  bool report_saves = false;  // "report on"
 };
 
 Session::Session(std::vector<const addin::Program*> programs, bool capture_output)
@@ -237,33 +204,6 @@ bool Session::save_path(const std::string& path, std::string* name_after) {
   return with_exact_path(path, [&](const std::string& name) { return save(name, name_after); });
 }
 
-bool Session::reports_saves() const {
-  return state_->report_saves;
-}
-
-bool Session::save_reporting(const std::string& path, std::string* name_after,
-                             std::vector<std::string>* losses) {
-  Sheet* s = resident_sheet();
-  if (!s) return false;
-  // The stack segment with the settings and the lists behind them, to put
-  // back afterwards.
-  const uint16_t kept_lists_end = s->lists_end;
-  std::vector<uint8_t> kept_stack(kStackSize);
-  mem::copy_out(kept_stack.data(), pc::far_ptr(s->ss, 0), kStackSize);
-  if (!save_path(path, name_after)) return false;
-  // The sheet's cells are set aside (moved, not copied) while the saved file
-  // is loaded back into the sheet, compared with them and put back.
-  CellStore kept = take_cells();
-  LossReport report;
-  compare_with_saved(path, kept, &report);
-  s->cells = std::move(kept);
-  s->lists_end = kept_lists_end;
-  s->walking = false;
-  mem::copy_in(pc::far_ptr(s->ss, 0), kept_stack.data(), kStackSize);
-  *losses = report.lines();
-  return true;
-}
-
 bool Session::quit_requested() const {
   return state_->quit;
 }
@@ -296,28 +236,6 @@ std::vector<Cell> Session::cells() const {
 size_t Session::cell_count() const {
   const Sheet* s = resident_sheet();
   return s ? s->cells.size() : 0;
-}
-
-bool Session::compare_with_saved(const std::string& path, const CellStore& saved,
-                                 LossReport* report) {
-  Sheet* s = resident_sheet();
-  if (!s) return false;
-  const std::string ext = extension_of(path);
-  SavedComparison comparison(saved, ext);
-  s->receiver = &comparison;
-  s->received = 0;
-  const bool loaded = load_path(path);
-  s->receiver = nullptr;
-  s->received = 0;
-  if (comparison.stands()) {
-    if (loaded) comparison.finish(report);
-    return loaded;
-  }
-  // The load stored out of order or read the sheet as it loaded: the file is
-  // loaded again into the sheet and the two stores are compared.
-  if (!load_path(path)) return false;
-  compare_saved(saved, s->cells, ext, report);
-  return true;
 }
 
 const CellStore* Session::cell_store() const {
@@ -403,25 +321,6 @@ pc::FarPtr Session::settings() const {
   return s ? s->settings() : pc::FarPtr{};
 }
 
-std::string Session::dump() const {
-  const Sheet* s = resident_sheet();
-  return s ? dump_sheet(*s) : std::string();
-}
-
-bool Session::dump_to(TextSink& sink) const {
-  const Sheet* s = resident_sheet();
-  return s ? dump_sheet(*s, sink) : true;
-}
-
-bool Session::import(std::string_view jsonl, std::string* error) {
-  Sheet* s = resident_sheet();
-  if (!s) {
-    if (error) *error = "Tolvacalc is not resident";
-    return false;
-  }
-  return import_sheet(*s, jsonl, error);
-}
-
 const std::vector<HostRequest>& Session::host_requests() const {
   return state_->requests;
 }
@@ -484,13 +383,28 @@ std::string Session::chain() const {
   return out;
 }
 
+CommandLine parse_command(std::string_view raw) {
+  CommandLine c;
+  c.line = trim(without_comment(raw));
+  const size_t space = c.line.find_first_of(" \t");
+  c.word = upper(c.line.substr(0, space));
+  c.typed_word = c.line.substr(0, space);
+  c.rest = space == std::string_view::npos ? std::string_view() : trim(c.line.substr(space));
+  return c;
+}
+
+void Session::print(std::string_view text) const {
+  host::print(std::string(text));
+}
+
 bool Session::command(std::string_view raw) {
-  std::string_view line = trim(without_comment(raw));
-  if (line.empty()) return true;
-  size_t space = line.find_first_of(" \t");
-  std::string word = upper(line.substr(0, space));
-  std::string_view rest =
-      space == std::string_view::npos ? std::string_view() : trim(line.substr(space));
+  return execute(parse_command(raw));
+}
+
+bool Session::execute(const CommandLine& command) {
+  if (command.line.empty()) return true;
+  const std::string& word = command.word;
+  const std::string_view rest = command.rest;
   std::string rest_s(rest);
 
   if (const addin::Program* p = find_program(word)) {
@@ -509,56 +423,23 @@ bool Session::command(std::string_view raw) {
       return false;
     }
     std::string after;
-    std::vector<std::string> losses;
-    bool ok = word == "LOAD"         ? load_path(rest_s, &after)
-              : state_->report_saves ? save_reporting(rest_s, &after, &losses)
-                                     : save_path(rest_s, &after);
+    bool ok = word == "LOAD" ? load_path(rest_s, &after) : save_path(rest_s, &after);
     if (ok) {
       print("ok\n");
-      for (const std::string& l : losses) print("warning: " + rest_s + ": " + l + "\n");
     } else {
       print("failed\n");
       if (word == "LOAD") print("name \"" + after + "\"\n");
     }
     return ok;
   }
-  if (word == "DUMP" || word == "NEW" || word == "IMPORT" || word == "LIMIT") {
+  if (word == "NEW" || word == "LIMIT") {
     if (!host_resident()) {
       print("Tolvacalc is not resident.\n");
       return false;
     }
   }
-  if (word == "DUMP") {
-    print(dump());
-    return true;
-  }
   if (word == "NEW") {
     new_sheet();
-    return true;
-  }
-  if (word == "IMPORT") {
-    pc::dos::Result f = pc::dos::open(rest_s.c_str(), pc::dos::kOpenRead);
-    if (!f.ok()) {
-      print("import: cannot open " + rest_s + "\n");
-      return false;
-    }
-    uint16_t handle = static_cast<uint16_t>(f.value);
-    std::string text;
-    char buf[4096];
-    pc::dos::Result r;
-    while ((r = pc::dos::read(handle, buf, sizeof buf)).ok() && r.value != 0) {
-      text.append(buf, r.value);
-    }
-    pc::dos::close(handle);
-    if (!r.ok()) {
-      print("import: cannot read " + rest_s + "\n");
-      return false;
-    }
-    std::string error;
-    if (!import(text, &error)) {
-      print("import: " + error + "\n");
-      return false;
-    }
     return true;
   }
   if (word == "LIMIT") {
@@ -569,19 +450,6 @@ bool Session::command(std::string_view raw) {
       return false;
     }
     set_limit(static_cast<uint32_t>(n > 0xFFFFFFFFul ? 0xFFFFFFFFul : n));
-    return true;
-  }
-  if (word == "REPORT") {
-    const std::string mode = upper(rest);
-    if (mode != "ON" && mode != "OFF") {
-      print("report: on or off is needed\n");
-      return false;
-    }
-    state_->report_saves = mode == "ON";
-    return true;
-  }
-  if (word == "HELP") {
-    print(kSessionHelp);
     return true;
   }
   if (word == "QUIT" || word == "EXIT") {
@@ -596,7 +464,7 @@ bool Session::command(std::string_view raw) {
     print(chain());
     return true;
   }
-  print("unknown command: " + std::string(line.substr(0, space)) + "\n");
+  print("unknown command: " + std::string(command.typed_word) + "\n");
   return false;
 }
 

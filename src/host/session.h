@@ -20,13 +20,9 @@
 
 #include "addin/program.h"
 #include "host/cell_store.h"
-#include "host/text_sink.h"
 #include "pc/memory.h"
 
 namespace host {
-
-// The list of session commands that "help" prints.
-extern const char kSessionHelp[];
 
 // One cell of the sheet as stored: its whole CellRecord.
 struct Cell {
@@ -49,9 +45,17 @@ struct Cell {
   std::vector<uint8_t> code() const;
 };
 
-// A request that reached the stand-in's own handler at the end of the chain.
-class LossReport;
+// A session command line as typed: comment cut, blanks trimmed, the command
+// word upper-cased (`typed_word` as typed) and the rest after it.
+struct CommandLine {
+  std::string_view line;
+  std::string word;
+  std::string_view typed_word;
+  std::string_view rest;
+};
+CommandLine parse_command(std::string_view line);
 
+// A request that reached the stand-in's own handler at the end of the chain.
 struct HostRequest {
   uint16_t code = 0;
   std::string name;
@@ -68,14 +72,17 @@ class Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  // Runs a session command line (see tolva --help): "KORCELT /U",
-  // "TOLVACALC", "load NAME", "save NAME", "dump", "import FILE", "new",
-  // "mem", "chain", "limit N", "report on|off", "help", "quit" or "exit".
+  // Runs a line of the stand-in's own protocol: "KORCELT /U", "TOLVACALC",
+  // "load NAME", "save NAME", "new", "mem", "chain", "limit N", "quit" or
+  // "exit" (tolva's own commands, such as "dump", are tolva::Interpreter's).
   // Output as the command prints it. Returns false for an unknown or
-  // malformed command and for one that failed: a load, save or import that
-  // failed, the spreadsheet not started, an add-in that could not be run (a
-  // message is printed in each case).
+  // malformed command and for one that failed: a load or save that failed,
+  // the spreadsheet not started, an add-in that could not be run (a message
+  // is printed in each case).
   bool command(std::string_view line);
+  bool execute(const CommandLine& command);
+  // Prints `text` on the session's console ("\n" as CR LF).
+  void print(std::string_view text) const;
 
   // The same, as calls.
   int run(const addin::Program& program, const char* tail);  // from the prompt
@@ -90,19 +97,6 @@ class Session {
   // gave names, and the file opened or created is `path` exactly.
   bool load_path(const std::string& path, std::string* name_after = nullptr);
   bool save_path(const std::string& path, std::string* name_after = nullptr);
-  // save_path, then the saved file loaded back and compared with the sheet:
-  // `losses` gets the report's lines (see host/loss_report.h); the sheet is
-  // put back as it was.
-  bool save_reporting(const std::string& path, std::string* name_after,
-                      std::vector<std::string>* losses);
-  // Loads the file saved at `path` back and compares it with `saved`, the
-  // sheet that was saved (see compare_saved in host/loss_report.h), the
-  // losses into `report`; the file's cells are compared as the load stores
-  // them and not kept, so the sheet is left without cells. False when the
-  // load failed (nothing compared).
-  bool compare_with_saved(const std::string& path, const CellStore& saved, LossReport* report);
-  // Whether "report on" is in force (a save reports what it lost).
-  bool reports_saves() const;
   // After a "quit" or "exit" command: the session reads no more commands.
   bool quit_requested() const;
   void new_sheet();
@@ -136,11 +130,6 @@ class Session {
   const std::map<uint32_t, std::string>* memos() const;
   // The SheetSettings block in the stand-in's memory.
   pc::FarPtr settings() const;
-  // JSON Lines of the sheet, and the reverse.
-  std::string dump() const;
-  // The same into `sink` as the sheet is walked; false when the sink refused.
-  bool dump_to(TextSink& sink) const;
-  bool import(std::string_view jsonl, std::string* error);
 
   // Requests the stand-in's own handler took (oldest first).
   const std::vector<HostRequest>& host_requests() const;

@@ -19,6 +19,7 @@
 #include "pc/dos.h"
 #include "sheet/formula_parse.h"
 #include "sheet/formula_text.h"
+#include "tolva/session_io.h"
 
 namespace {
 
@@ -193,7 +194,7 @@ TEST_F(StandinTest, DumpIntoASinkGoesLineByLineAndStopsWhenRefused) {
   s_.put_label(2, 1, 7, "b");
   s_.put_label(1, 3, 7, "a");
   s_.put_label(9, 254, 7, "c");
-  struct Lines : host::TextSink {
+  struct Lines : tolva::TextSink {
     std::vector<std::string> lines;
     size_t refuse_at = SIZE_MAX;
     bool write(const char* data, size_t size) override {
@@ -203,18 +204,18 @@ TEST_F(StandinTest, DumpIntoASinkGoesLineByLineAndStopsWhenRefused) {
     }
   };
   Lines all;
-  EXPECT_TRUE(s_.dump_to(all));
+  EXPECT_TRUE(tolva::dump_to(s_, all));
   ASSERT_EQ(all.lines.size(), 4u);
   std::string joined;
   for (const std::string& l : all.lines) {
     EXPECT_EQ(l.find('\n'), l.size() - 1) << l;
     joined += l;
   }
-  EXPECT_EQ(joined, s_.dump());
+  EXPECT_EQ(joined, tolva::dump(s_));
   EXPECT_NE(all.lines[3].find("\"settings\""), std::string::npos);
   Lines refusing;
   refusing.refuse_at = 1;
-  EXPECT_FALSE(s_.dump_to(refusing));
+  EXPECT_FALSE(tolva::dump_to(s_, refusing));
   EXPECT_EQ(refusing.lines.size(), 1u);
 }
 
@@ -255,7 +256,7 @@ TEST_F(StandinTest, MakeRoomOpensBytesAndMovesTheListsBehind) {
     if (addin::MakeRoom(ctx, header, 0xF000)) return false;
     return true;
   }));
-  EXPECT_NE(s_.dump().find("\"header\":\"Title\""), std::string::npos);
+  EXPECT_NE(tolva::dump(s_).find("\"header\":\"Title\""), std::string::npos);
 }
 
 TEST_F(StandinTest, DumpShowsRangeNamesAndTheWorksheetFields) {
@@ -274,7 +275,7 @@ TEST_F(StandinTest, DumpShowsRangeNamesAndTheWorksheetFields) {
     addin::set_settings_word(ctx.settings, 0x20E, 300);
     return true;
   }));
-  std::string dump = s_.dump();
+  std::string dump = tolva::dump(s_);
   EXPECT_NE(dump.find("\"range_names\":[{\"name\":\"alpha\",\"first_row\":1,\"first_column\":1,"
                       "\"last_row\":2,\"last_column\":2}]"),
             std::string::npos)

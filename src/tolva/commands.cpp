@@ -1,0 +1,148 @@
+#include "tolva/commands.h"
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "pc/dos.h"
+#include "tolva/session_io.h"
+#include "tolva/xlsx_save.h"
+
+namespace tolva {
+namespace {
+
+using Handler = bool (*)(Interpreter&, const host::CommandLine&);
+
+// One entry a command word (upper case, as the line is parsed).
+struct CommandEntry {
+  const char* name;
+  Handler run;
+};
+
+bool resident(Interpreter& in) {
+  if (in.session().host_resident()) return true;
+  in.session().print("Tolvacalc is not resident.\n");
+  return false;
+}
+
+bool run_dump(Interpreter& in, const host::CommandLine&) {
+  if (!resident(in)) return false;
+  in.session().print(dump(in.session()));
+  return true;
+}
+
+// The file as DOS reads it, whole; false when it cannot be opened or read
+// (the message printed).
+bool read_import(Interpreter& in, const std::string& name, std::string* text) {
+  pc::dos::Result f = pc::dos::open(name.c_str(), pc::dos::kOpenRead);
+  if (!f.ok()) {
+    in.session().print("import: cannot open " + name + "\n");
+    return false;
+  }
+  const uint16_t handle = static_cast<uint16_t>(f.value);
+  char buf[4096];
+  pc::dos::Result r;
+  while ((r = pc::dos::read(handle, buf, sizeof buf)).ok() && r.value != 0) {
+    text->append(buf, r.value);
+  }
+  pc::dos::close(handle);
+  if (!r.ok()) {
+    in.session().print("import: cannot read " + name + "\n");
+    return false;
+  }
+  return true;
+}
+
+bool run_import(Interpreter& in, const host::CommandLine& c) {
+  if (!resident(in)) return false;
+  std::string text;
+  if (!read_import(in, std::string(c.rest), &text)) return false;
+  std::string error;
+  if (!import(in.session(), text, &error)) {
+    in.session().print("import: " + error + "\n");
+    return false;
+  }
+  return true;
+}
+
+bool run_report(Interpreter& in, const host::CommandLine& c) {
+  std::string mode(c.rest);
+  for (char& ch : mode) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  if (mode != "ON" && mode != "OFF") {
+    in.session().print("report: on or off is needed\n");
+    return false;
+  }
+  in.set_reports_saves(mode == "ON");
+  return true;
+}
+
+// "save NAME.xlsx" is tolva's own writer; with "report on" every save is
+// loaded back and its losses follow "ok" as warnings; otherwise the
+// stand-in's save.
+bool run_save(Interpreter& in, const host::CommandLine& c) {
+  const std::string name(c.rest);
+  if (is_xlsx_name(name)) return session_xlsx_save(name, in.reports_saves());
+  if (!in.reports_saves() || name.empty() || !in.session().host_resident()) {
+    return in.session().execute(c);
+  }
+  std::string after;
+  std::vector<std::string> losses;
+  if (!save_reporting(in.session(), name, &after, &losses)) {
+    in.session().print("failed\n");
+    return false;
+  }
+  in.session().print("ok\n");
+  for (const std::string& l : losses) in.session().print("warning: " + name + ": " + l + "\n");
+  return true;
+}
+
+bool run_help(Interpreter& in, const host::CommandLine&) {
+  in.session().print(kSessionHelp);
+  return true;
+}
+
+constexpr CommandEntry kCommands[] = {
+    {"DUMP", run_dump}, {"IMPORT", run_import}, {"REPORT", run_report},
+    {"SAVE", run_save}, {"HELP", run_help},
+};
+
+}  // namespace
+
+const char kSessionHelp[] =
+    "Commands, one a line, command words in any case, \"#\" starts a comment:\n"
+    "  TOLVACALC        start the spreadsheet stand-in (it attaches the\n"
+    "                   add-ins already resident)\n"
+    "  KORCELT [tail]   run an add-in from the prompt with that command tail\n"
+    "                   (none: install, \"?\": status, \"/U\": unload); also\n"
+    "                   KORSHEN, KORDAVE (\"/2\", \"/3\"), KORBALT where built\n"
+    "  load NAME        the spreadsheet asks its add-ins to load the file NAME\n"
+    "                   (the request carries it upper-cased, as the\n"
+    "                   spreadsheet's file prompt did); prints ok or failed,\n"
+    "                   and after a failed load the name as the request left it\n"
+    "  save NAME        the same for a save, creating NAME as written; the old\n"
+    "                   file is replaced only when the save succeeds\n"
+    "  dump             print the sheet as JSON Lines: one object a cell, in\n"
+    "                   row then column order, then one settings object; a\n"
+    "                   formula cell has its code in hex (\"code\") and as\n"
+    "                   readable text (\"formula\": \"SUM(A1..A3)*$B$1\")\n"
+    "  import FILE      put the cells and settings of such a file in the sheet;\n"
+    "                   a formula cell takes \"code\" or, where it has none,\n"
+    "                   \"formula\" (when both are given, \"code\" wins)\n"
+    "  new              empty the sheet\n"
+    "  limit N          the sheet refuses cells beyond N\n"
+    "  mem              the DOS memory-control-block chain\n"
+    "  chain            the spreadsheet's request chain, head first\n"
+    "  report on|off    after each save, a warning for each kind of loss (the\n"
+    "                   saved file is loaded back and compared with the sheet)\n"
+    "  help             this list\n"
+    "  quit, exit       end the session\n";
+
+bool Interpreter::command(std::string_view line) {
+  const host::CommandLine c = host::parse_command(line);
+  for (const CommandEntry& e : kCommands) {
+    if (c.word == e.name) return e.run(*this, c);
+  }
+  return session_.execute(c);
+}
+
+}  // namespace tolva

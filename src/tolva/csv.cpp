@@ -1,0 +1,229 @@
+#include "tolva/csv.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "korcelt/cdf.h"
+#include "sheet/formula_text.h"
+#include "tolva/jsonl.h"
+
+namespace tolva {
+namespace {
+
+std::string trimmed(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return "";
+  return std::string(text.substr(first, text.find_last_not_of(' ') + 1 - first));
+}
+
+// The shortest text that reads back as `v`; a value that is not finite is
+// ERR, as the sheet shows it.
+std::string value_text(double v) {
+  if (!std::isfinite(v)) return "ERR";
+  char text[64];
+  const auto res = std::to_chars(text, text + sizeof text, v);
+  return std::string(text, res.ptr);
+}
+
+void put_field(std::string& out, std::string_view utf8, bool label) {
+  const bool quote =
+      label && (utf8.find_first_of(",\"\r\n") != std::string::npos || csv_is_number(utf8));
+  if (!quote) {
+    out += utf8;
+    return;
+  }
+  out.push_back('"');
+  for (char c : utf8) {
+    if (c == '"') out.push_back('"');
+    out.push_back(c);
+  }
+  out.push_back('"');
+}
+
+// What cell `c` writes, and whether it is a label (quoted when it must be).
+std::string cell_field(const host::Cell& c, const Charset& charset, const CsvOptions& options,
+                       const host::CellTexts* texts, bool* label) {
+  *label = false;
+  if (c.is_label()) {
+    *label = true;
+    if (texts) {
+      const auto it = texts->find(host::cell_key(c.row, c.column));
+      if (it != texts->end()) return charset.to_utf8(it->second);
+    }
+    return charset.to_utf8(c.text());
+  }
+  if (c.is_number_text()) return trimmed(c.text());
+  if (c.is_formula() && options.formula_text) {
+    std::vector<uint8_t> code = c.code();
+    code.push_back(0);
+    *label = true;
+    return charset.to_utf8(sheet::formula_text(code.data(), code.size()));
+  }
+  return value_text(c.value());
+}
+
+// Reading: one field at a time.
+class Reader {
+ public:
+  Reader(std::string_view text, const Charset& charset, CsvRead* out)
+      : text_(text), charset_(charset), out_(out) {}
+
+  bool run(std::string* error) {
+    if (text_.substr(0, 3) == "\xEF\xBB\xBF") text_.remove_prefix(3);
+    if (!text_.empty() && text_.back() == '\x1A') text_.remove_suffix(1);
+    uint32_t row = 1, column = 1;
+    size_t line = 1;
+    while (i_ < text_.size()) {
+      const size_t field_line = line;
+      bool quoted = false;
+      std::string field;
+      const char end = read_field(&field, &quoted, &line);
+      if (!quoted && field.empty()) {
+        // No cell.
+      } else if (column > kCsvMaxColumn) {
+        return fail(error, field_line, "more than 254 fields in a record");
+      } else if (row > kCsvMaxRow) {
+        return fail(error, field_line, "more than 65535 records");
+      } else {
+        store(uint16_t(row), uint8_t(column), field, quoted);
+      }
+      if (end == ',') {
+        ++column;
+      } else {
+        ++row;
+        column = 1;
+        ++line;
+      }
+    }
+    return true;
+  }
+
+ private:
+  bool fail(std::string* error, size_t line, const char* why) {
+    if (error) *error = "line " + std::to_string(line) + ": " + why;
+    return false;
+  }
+
+  // Reads up to the end of a field; returns ',' after a comma, '\n' after a
+  // line end or at the end of the text. Double quotes open and close quoted
+  // stretches (two inside one stand for one); characters after a closing
+  // quote are kept, as other readers keep them.
+  char read_field(std::string* field, bool* quoted, size_t* line) {
+    bool in_quotes = false;
+    while (i_ < text_.size()) {
+      const char c = text_[i_++];
+      if (in_quotes) {
+        if (c != '"') {
+          if (c == '\n') ++*line;
+          if (c != '\0') field->push_back(c);
+        } else if (i_ < text_.size() && text_[i_] == '"') {
+          field->push_back('"');
+          ++i_;
+        } else {
+          in_quotes = false;
+        }
+      } else if (c == '"') {
+        in_quotes = *quoted = true;
+      } else if (c == ',') {
+        return ',';
+      } else if (c == '\r' || c == '\n') {
+        if (c == '\r' && i_ < text_.size() && text_[i_] == '\n') ++i_;
+        return '\n';
+      } else if (c != '\0') {
+        field->push_back(c);
+      }
+    }
+    return '\n';
+  }
+
+  void store(uint16_t row, uint8_t column, const std::string& utf8, bool quoted) {
+    CsvCell cell;
+    cell.row = row;
+    cell.column = column;
+    cell.number = !quoted && csv_is_number(utf8);
+    if (cell.number) {
+      cell.text = trimmed(utf8);
+    } else {
+      cell.text = charset_.from_utf8(utf8, &cell.lost);
+      out_->lost += cell.lost;
+    }
+    if (cell.text.size() > kCsvFieldMax) {
+      cell.length = cell.text.size();
+      cell.text.resize(kCsvFieldMax);
+      cell.number = false;
+      ++out_->cut;
+    }
+    out_->cells.push_back(std::move(cell));
+  }
+
+  std::string_view text_;
+  const Charset& charset_;
+  CsvRead* out_;
+  size_t i_ = 0;
+};
+
+}  // namespace
+
+bool csv_is_number(std::string_view text) {
+  if (text.size() > 0xFFFF) return false;
+  return korcelt::is_number(reinterpret_cast<const uint8_t*>(text.data()),
+                            static_cast<uint16_t>(text.size()));
+}
+
+std::string sheet_csv(const std::vector<host::Cell>& all, const Charset& charset,
+                      const CsvOptions& options, const host::CellTexts* texts) {
+  std::string out;
+  // An empty label shows nothing and holds nothing: it is an empty field,
+  // and no row or column is used by it alone.
+  std::vector<host::Cell> cells;
+  for (const host::Cell& c : all) {
+    if (c.is_label() && c.text().empty() &&
+        (!texts || texts->find(host::cell_key(c.row, c.column)) == texts->end())) {
+      continue;
+    }
+    cells.push_back(c);
+  }
+  if (cells.empty()) return out;
+  uint8_t first_column = 0xFF, last_column = 0;
+  for (const host::Cell& c : cells) {
+    first_column = std::min(first_column, c.column);
+    last_column = std::max(last_column, c.column);
+  }
+  const char* line_end = options.crlf ? "\r\n" : "\n";
+  uint32_t row = cells.front().row;
+  uint32_t column = first_column;
+  for (const host::Cell& c : cells) {
+    for (; row < c.row; ++row, column = first_column) {
+      out.append(last_column - column, ',');
+      out += line_end;
+    }
+    out.append(c.column - column, ',');
+    column = c.column;
+    bool label = false;
+    const std::string field = cell_field(c, charset, options, texts, &label);
+    put_field(out, field, label);
+  }
+  out.append(last_column - column, ',');
+  out += line_end;
+  return out;
+}
+
+bool store_csv(host::Session& session, const CsvRead& read, std::string* error) {
+  for (const CsvCell& c : read.cells) {
+    const bool ok = c.number ? session.put_number(c.row, c.column, c.text)
+                             : session.put_label(c.row, c.column, 7, c.text);
+    if (!ok) {
+      if (error)
+        *error = "the sheet refused the cell " + column_name(c.column) + std::to_string(c.row);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool read_csv(std::string_view text, const Charset& charset, CsvRead* out, std::string* error) {
+  *out = CsvRead();
+  return Reader(text, charset, out).run(error);
+}
+
+}  // namespace tolva

@@ -1,0 +1,55 @@
+// What tolva does around the add-ins for today's tools: the code page of
+// the text it shows and reads (--encoding, or a dBASE table's language-
+// driver byte), the memo texts beside a table, the language-driver byte a
+// dBASE save writes, and CSV files in and out.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/session.h"
+#include "tolva/codepage.h"
+#include "tolva/csv.h"
+
+namespace tolva {
+
+struct TextSettings {
+  const CodePageInfo* encoding = nullptr;  // given by the user, or nullptr
+  CsvOptions csv;
+};
+
+// "file.csv" in any case.
+bool is_csv_name(const std::string& path);
+
+// Makes the code page of `settings` (or, without one, that of a table's
+// language-driver byte `driver`, or code page 437) the active one. A
+// driver byte naming no code page tolva converts gives a warning.
+bool choose_code_page(const TextSettings& settings, uint8_t driver,
+                      std::vector<std::string>* warnings, std::string* why);
+
+// After `path` (a Linux path as typed) was loaded into the session: for a
+// dBASE table, its code page is chosen and, with `memos`, its memo texts
+// put beside their labels (warnings for a missing or damaged memo file).
+// Returns the table's language-driver byte (0 for none and other files).
+uint8_t after_load(host::Session& session, const std::string& path, const TextSettings& settings,
+                   bool memos, std::vector<std::string>* warnings, std::string* why, bool* ok);
+
+// Puts the cells of the CSV file at `path` into the sheet (emptied first),
+// read through the active code page. False with the reason.
+bool load_csv_file(host::Session& session, const std::string& path, CsvRead* read,
+                   std::string* why);
+
+// Before the sheet is saved to `path`: a dBASE table gets the language-
+// driver byte `source_driver` (the table the sheet came from), else the
+// one of the code page given, else none (0).
+void before_save(host::Session& session, const std::string& path, const TextSettings& settings,
+                 uint8_t source_driver);
+
+// The sheet as CSV (memo texts in place of their labels), and the same
+// written to `path` (replacing it only when whole).
+std::string csv_text(const host::Session& session, const CsvOptions& options);
+bool save_csv_file(const host::Session& session, const std::string& path, const CsvOptions& options,
+                   std::string* why);
+
+}  // namespace tolva

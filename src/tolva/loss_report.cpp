@@ -1,0 +1,436 @@
+#include "tolva/loss_report.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <span>
+#include <string_view>
+
+#include "addin/decimal.h"
+#include "host/cell_store.h"
+#include "korshen/encoder_tables.h"
+#include "pc/le_bytes.h"
+#include "sheet/cell_record.h"
+#include "sheet/formula_walk.h"
+#include "tolva/jsonl.h"
+
+namespace tolva {
+namespace {
+
+struct LossText {
+  Loss kind;
+  const char* one;   // the text after the count "1"
+  const char* many;  // after a larger count
+};
+
+// The report's kinds, in the order the report lists them.
+const LossText kLossTexts[] = {
+    {Loss::kFieldsDropped, "field beyond column 254 (IT) dropped",
+     "fields beyond column 254 (IT) dropped"},
+    {Loss::kCharactersReplaced, "character with no counterpart in the code page, written as \"?\"",
+     "characters with no counterpart in the code page, written as \"?\""},
+    {Loss::kDeletedRecords, "deleted record loaded as an empty row",
+     "deleted records loaded as empty rows"},
+    {Loss::kMemoTexts, "memo field whose texts (in the .DBT file) are not carried",
+     "memo fields whose texts (in the .DBT file) are not carried"},
+    {Loss::kCannotConvert, "formula saved as \"CANNOT CONVERT\"",
+     "formulas saved as \"CANNOT CONVERT\""},
+    {Loss::kFormulaValues, "formula saved as its value", "formulas saved as their values"},
+    {Loss::kLabelsCut, "label cut to the format's length", "labels cut to the format's length"},
+    {Loss::kStars, "number too wide for its field, saved as stars",
+     "numbers too wide for their field, saved as stars"},
+    {Loss::kNumbersAsText, "number saved as text (a field widened to type C)",
+     "numbers saved as text (a field widened to type C)"},
+    {Loss::kNumbersAsLabels, "number saved as text", "numbers saved as text"},
+    {Loss::kNumbersChanged, "number saved as another value", "numbers saved as another value"},
+    {Loss::kLabelsAsNumbers, "label read back as a number", "labels read back as numbers"},
+    {Loss::kCellsDropped, "cell not saved", "cells not saved"},
+    {Loss::kCellsChanged, "cell read back changed", "cells read back changed"},
+    {Loss::kRowsBeyondRelease1A,
+     "cell beyond row 2048, where Lotus 1-2-3 release 1A stops (it does not show it)",
+     "cells beyond row 2048, where Lotus 1-2-3 release 1A stops (it does not show them)"},
+    {Loss::kRowsBeyondRelease2,
+     "cell beyond row 8192, where Lotus 1-2-3 release 2 stops (it does not show it)",
+     "cells beyond row 8192, where Lotus 1-2-3 release 2 stops (it does not show them)"},
+    {Loss::kValuesNotFinite, "value that is not a finite number, saved as NA()",
+     "values that are not finite numbers, saved as NA()"},
+    {Loss::kNamesChanged, "range name saved under another name (Excel's rules for names)",
+     "range names saved under other names (Excel's rules for names)"},
+    {Loss::kNamesDropped, "range name not saved", "range names not saved"},
+    {Loss::kHeadersCut, "header or footer cut to Excel's 255 characters or left out",
+     "headers or footers cut to Excel's 255 characters or left out"},
+};
+
+constexpr uint16_t kRelease1ARows = 2048;
+constexpr uint16_t kRelease2Rows = 8192;
+
+// A cell as the comparison reads it: its place and kind and its record's
+// bytes where they are held (a Cell, or a record in a CellStore). Nothing is
+// copied; a text is a view of the record's bytes.
+struct CellView {
+  uint16_t row = 0;
+  uint8_t column = 0;
+  uint8_t kind = 0;
+  std::span<const uint8_t> record;
+
+  static CellView of(const host::Cell& c) { return {c.row, c.column, c.kind, c.record}; }
+  // A stored record: its length word, row word, column and kind first.
+  static CellView of(std::span<const uint8_t> r) { return {pc::le16(&r[2]), r[4], r[5], r}; }
+
+  bool is_label() const { return (kind & 0x80) == 0; }
+  bool is_formula() const { return (kind & 0xC1) == 0x81; }
+  bool is_number_text() const { return (kind & 0xC1) == 0x80; }
+  // Label text or number text, without the NUL (as Cell::text()).
+  std::string_view text() const {
+    const size_t from = is_label() ? sheet::kCellLabelText : sheet::kCellNumberText;
+    // Up to the NUL, never into the trailing length word.
+    if (from + 2 >= record.size()) return {};
+    const char* start = reinterpret_cast<const char*>(record.data() + from);
+    const size_t room = record.size() - 2 - from;
+    const void* nul = std::memchr(start, 0, room);
+    return {start, nul ? static_cast<size_t>(static_cast<const char*>(nul) - start) : room};
+  }
+  // Formula or binary value.
+  double value() const {
+    double v = 0;
+    if (record.size() >= 16) std::memcpy(&v, record.data() + sheet::kCellValue, 8);
+    return v;
+  }
+  // Formula code without its NUL.
+  std::span<const uint8_t> code() const {
+    if (record.size() < 19) return {};
+    return record.subspan(sheet::kCellFormulaCode, record.size() - 3 - sheet::kCellFormulaCode);
+  }
+};
+
+std::string place_of(const CellView& c) {
+  return column_name(c.column) + std::to_string(c.row);
+}
+
+uint32_t key_of(const host::Cell& c) {
+  return (static_cast<uint32_t>(c.row) << 8) | c.column;
+}
+
+std::string_view without_trailing_blanks(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+double number_of(const CellView& c) {
+  if (!c.is_number_text()) return c.value();
+  double v = 0;
+  const std::string text(c.text());
+  addin::TextToReal(text.c_str(), &v);
+  return v;
+}
+
+// Two number texts of the same bytes hold the same number (no need to read
+// them).
+bool same_number_text(const CellView& a, const CellView& b) {
+  return a.is_number_text() && b.is_number_text() && a.text() == b.text();
+}
+
+bool same_number(double a, double b) {
+  if (a == b || (std::isnan(a) && std::isnan(b))) return true;
+  // The text of a .CDF carries the fifteen digits the sheet shows.
+  return std::fabs(a - b) <= 1e-13 * std::fmax(std::fabs(a), std::fabs(b));
+}
+
+// Finds, over the formula walk, the first function the worksheet format has
+// no counterpart for (the worksheet side is KORSHEN's table of data, read
+// here at compile time; nothing of the add-in is linked).
+class FunctionFinder : public sheet::WalkVisitor {
+ public:
+  explicit FunctionFinder(bool wks) : wks_(wks) {}
+
+  // The host code of that function in `code`, or -1 when every function
+  // has one.
+  int find(std::span<const uint8_t> code) {
+    int terminator = 0;
+    size_t at = 0;
+    sheet::walk_formula(code.data(), code.size(), sheet::WalkBounds::kStrict, kMaxNesting, *this,
+                        &terminator, &at);
+    return found_;
+  }
+
+  // The visitor of the walk: it stops at that function.
+  bool function(uint8_t code, const sheet::Function* f, bool) {
+    const korshen::WorksheetFunction* w = korshen::find_worksheet_function(code);
+    if (f == nullptr || w == nullptr || (w->wk1_only && wks_)) {
+      found_ = code;
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  static constexpr int kMaxNesting = 64;
+  bool wks_;
+  int found_ = -1;
+};
+
+// Why the worksheet writer could not express the formula of `c`: the first
+// function without a counterpart in the format, else its length.
+std::string cannot_convert_reason(const CellView& c, const std::string& ext) {
+  const int code = FunctionFinder(ext == ".WKS").find(c.code());
+  if (code < 0) return "too long for the format";
+  const sheet::Function* f = sheet::find_function(static_cast<uint8_t>(code));
+  char name[32];
+  std::snprintf(name, sizeof name, "function 0x%02X", static_cast<unsigned>(code & 0xFF));
+  const korshen::WorksheetFunction* w =
+      korshen::find_worksheet_function(static_cast<uint8_t>(code));
+  return std::string(f ? f->name : name) +
+         (w ? ": no counterpart in a .WKS file" : ": no counterpart");
+}
+
+// A field too narrow for its number shows stars.
+bool stars(const CellView& c) {
+  const std::string_view text = c.text();
+  return !text.empty() && text.find_first_not_of("* ") == std::string::npos &&
+         text.find('*') != std::string::npos;
+}
+
+// A number that comes back as a label: a .DBF save widened its field to
+// type C; any other format holds the text the sheet showed for it (ERR for
+// a value that is not finite in a .CDF).
+Loss as_text(const std::string& ext) {
+  return ext == ".DBF" ? Loss::kNumbersAsText : Loss::kNumbersAsLabels;
+}
+
+// One saved cell against the one read back.
+void compare_cell(const CellView& before, const CellView* after, const std::string& ext,
+                  LossReport* report) {
+  // The place is written out only for a loss.
+  const auto place = [&] { return place_of(before); };
+  if (!after) {
+    report->add(Loss::kCellsDropped, place());
+    return;
+  }
+  if (before.is_formula()) {
+    if (stars(*after)) {
+      report->add(Loss::kStars, place());
+    } else if (after->is_label()) {
+      if (after->text() == "CANNOT CONVERT") {
+        report->add(Loss::kCannotConvert,
+                    place() + " (" + cannot_convert_reason(before, ext) + ")");
+      } else {
+        report->add(as_text(ext), place());
+      }
+    } else if (!after->is_formula()) {
+      report->add(Loss::kFormulaValues, place());
+    }
+    return;
+  }
+  if (!before.is_label()) {
+    if (stars(*after)) {
+      report->add(Loss::kStars, place());
+    } else if (after->is_label()) {
+      report->add(as_text(ext), place());
+    } else if (!same_number_text(before, *after) &&
+               !same_number(number_of(before), number_of(*after))) {
+      const std::string_view was = before.is_number_text() ? before.text() : "";
+      const std::string_view now = after->is_number_text() ? after->text() : "";
+      report->add(Loss::kNumbersChanged,
+                  was.empty() || now.empty()
+                      ? place()
+                      : place() + " (" + std::string(was) + " to " + std::string(now) + ")");
+    }
+    return;
+  }
+  if (!after->is_label()) {
+    report->add(Loss::kLabelsAsNumbers, place());
+    return;
+  }
+  const std::string_view was = without_trailing_blanks(before.text());
+  const std::string_view now = without_trailing_blanks(after->text());
+  if (was == now) return;
+  if (now.size() < was.size() && was.compare(0, now.size(), now) == 0) {
+    report->add(Loss::kLabelsCut, place() + " (" + std::to_string(was.size()) + " to " +
+                                      std::to_string(after->text().size()) + " characters)");
+    return;
+  }
+  report->add(Loss::kCellsChanged, place());
+}
+
+// The losses of one saved cell, `after` the cell read back at its place
+// (nullptr when none was).
+void note_saved_cell(const CellView& c, const CellView* after, const std::string& ext,
+                     LossReport* report) {
+  // An empty label holds nothing to lose (a .DBF field left blank reads
+  // back as blanks or 0, a .CDF field as an empty label).
+  if (c.is_label() && c.text().empty()) return;
+  compare_cell(c, after, ext, report);
+  if (c.row > kRelease1ARows && ext == ".WKS") {
+    report->add(Loss::kRowsBeyondRelease1A, place_of(c));
+  } else if (c.row > kRelease2Rows && ext == ".WK1") {
+    report->add(Loss::kRowsBeyondRelease2, place_of(c));
+  }
+}
+
+}  // namespace
+
+void LossReport::add(Loss kind, const std::string& place, size_t count) {
+  Entry* entry = nullptr;
+  for (Entry& e : entries_) {
+    if (e.kind == kind) entry = &e;
+  }
+  if (!entry) {
+    entries_.push_back(Entry{kind, 0, {}});
+    entry = &entries_.back();
+  }
+  entry->count += count;
+  ++entry->added;
+  if (!place.empty() && entry->places.size() < kPlacesShown) entry->places.push_back(place);
+}
+
+void LossReport::add(const LossReport& other) {
+  for (const Entry& from : other.entries_) {
+    Entry* entry = nullptr;
+    for (Entry& e : entries_) {
+      if (e.kind == from.kind) entry = &e;
+    }
+    if (!entry) {
+      entries_.push_back(Entry{from.kind, 0, {}});
+      entry = &entries_.back();
+    }
+    entry->count += from.count;
+    entry->added += from.added;
+    for (const std::string& place : from.places) {
+      if (entry->places.size() < kPlacesShown) entry->places.push_back(place);
+    }
+  }
+}
+
+std::vector<std::string> LossReport::lines() const {
+  std::vector<std::string> out;
+  for (const LossText& t : kLossTexts) {
+    for (const Entry& e : entries_) {
+      if (e.kind != t.kind) continue;
+      std::string line = std::to_string(e.count) + " " + (e.count == 1 ? t.one : t.many) + ": ";
+      for (size_t i = 0; i < e.places.size(); ++i) line += (i ? ", " : "") + e.places[i];
+      if (e.added > e.places.size()) line += ", ...";
+      out.push_back(line);
+    }
+  }
+  return out;
+}
+
+void note_table_losses(const std::string& path, bool memo_texts_carried, LossReport* report) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return;
+  uint8_t head[32] = {};
+  const size_t got = std::fread(head, 1, sizeof head, f);
+  const uint8_t level = head[0] & 0x7F;
+  if (got < 12 || (level != 2 && level != 3)) {
+    std::fclose(f);
+    return;
+  }
+  // Version 2: the count at 1, the record length at 6, 16-byte descriptors
+  // from 8 and a header of 521 bytes; version 3: the count at 4, the header
+  // and record lengths at 8 and 10, 32-byte descriptors from 32.
+  const bool v2 = level == 2;
+  const uint32_t records = v2 ? pc::le16(head + 1) : pc::le32(head + 4);
+  const uint32_t header = v2 ? 521u : pc::le16(head + 8);
+  const uint32_t record = v2 ? pc::le16(head + 6) : pc::le16(head + 10);
+  const long first = v2 ? 8 : 32, step = v2 ? 16 : 32;
+  for (int k = 0; k < (v2 ? 32 : 128); ++k) {
+    uint8_t d[32] = {};
+    if (std::fseek(f, first + step * k, SEEK_SET) != 0 || std::fread(d, 1, 12, f) != 12) break;
+    if (d[0] == 0x0D) break;
+    if (d[11] != 'M' || memo_texts_carried) continue;
+    std::string name;
+    for (int i = 0; i < 11 && d[i]; ++i) name.push_back(static_cast<char>(d[i]));
+    report->add(Loss::kMemoTexts,
+                name + " (column " + column_name(static_cast<uint8_t>(k + 1)) + ")");
+  }
+  for (uint32_t r = 0; record > 0 && r < records && r + 2 <= 0xFFFF; ++r) {
+    if (std::fseek(f, static_cast<long>(header + static_cast<uint64_t>(r) * record), SEEK_SET) != 0)
+      break;
+    const int flag = std::fgetc(f);
+    if (flag == EOF) break;
+    if (flag != ' ') report->add(Loss::kDeletedRecords, "row " + std::to_string(r + 2));
+  }
+  std::fclose(f);
+}
+
+void compare_saved(const std::vector<host::Cell>& before, const std::vector<host::Cell>& after,
+                   const std::string& ext, LossReport* report) {
+  // The cells read back by their place: the sheet gives them in row and
+  // column order, so a search of the list finds them; any other order goes
+  // through a map (the last of two cells at one place wins, as there).
+  const auto by_key = [](const host::Cell& a, const host::Cell& b) {
+    return key_of(a) < key_of(b);
+  };
+  const bool in_order =
+      std::adjacent_find(after.begin(), after.end(), [&](const host::Cell& a, const host::Cell& b) {
+        return !by_key(a, b);
+      }) == after.end();
+  std::map<uint32_t, const host::Cell*> back;
+  if (!in_order) {
+    for (const host::Cell& c : after) back[key_of(c)] = &c;
+  }
+  const auto find_back = [&](const host::Cell& c) -> const host::Cell* {
+    if (!in_order) {
+      const auto it = back.find(key_of(c));
+      return it == back.end() ? nullptr : it->second;
+    }
+    const auto it =
+        std::lower_bound(after.begin(), after.end(), key_of(c),
+                         [](const host::Cell& a, uint32_t key) { return key_of(a) < key; });
+    return it != after.end() && key_of(*it) == key_of(c) ? &*it : nullptr;
+  };
+  for (const host::Cell& c : before) {
+    const host::Cell* back_cell = find_back(c);
+    CellView after_view;
+    if (back_cell) after_view = CellView::of(*back_cell);
+    note_saved_cell(CellView::of(c), back_cell ? &after_view : nullptr, ext, report);
+  }
+}
+
+void SavedComparison::take(uint32_t key, std::span<const uint8_t> record) {
+  if (!exact_) return;
+  if (any_ && key <= last_) {
+    exact_ = false;
+    return;
+  }
+  any_ = true;
+  last_ = key;
+  // The saved cells before this place were not read back.
+  for (; next_ < before_.count() && before_.key_at(next_) < key; ++next_) {
+    note_saved_cell(CellView::of(before_.record_at(next_)), nullptr, ext_, &losses_);
+  }
+  if (next_ < before_.count() && before_.key_at(next_) == key) {
+    const CellView back = CellView::of(record);
+    note_saved_cell(CellView::of(before_.record_at(next_)), &back, ext_, &losses_);
+    ++next_;
+  }
+}
+
+void SavedComparison::finish(LossReport* report) {
+  for (; next_ < before_.count(); ++next_) {
+    note_saved_cell(CellView::of(before_.record_at(next_)), nullptr, ext_, &losses_);
+  }
+  report->add(losses_);
+}
+
+void compare_saved(const host::CellStore& before, const host::CellStore& after,
+                   const std::string& ext, LossReport* report) {
+  // Both stores hold their cells sorted by place, one cell a place, so one
+  // walk through both in step pairs each saved cell with the one read back.
+  const size_t back_count = after.count();
+  size_t j = 0;
+  for (size_t i = 0; i < before.count(); ++i) {
+    const uint32_t key = before.key_at(i);
+    while (j < back_count && after.key_at(j) < key) ++j;
+    CellView back;
+    const bool found = j < back_count && after.key_at(j) == key;
+    if (found) back = CellView::of(after.record_at(j));
+    note_saved_cell(CellView::of(before.record_at(i)), found ? &back : nullptr, ext, report);
+  }
+}
+
+}  // namespace tolva

@@ -1,0 +1,111 @@
+// What a conversion did not carry over, for tolva's report after a save: the
+// losses of the load (fields beyond the sheet's last column, deleted
+// records, memo texts) and of the save, found by loading the saved file back
+// and comparing it with the sheet that was saved (formulas that became
+// "CANNOT CONVERT" or their values, labels cut, numbers shown as stars or
+// written as another value, numbers turned into text, cells not saved), and
+// the rows of a worksheet that older readers do not show. Each kind of loss
+// is counted, with its first few places.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/cell_store.h"
+#include "host/session.h"
+
+namespace tolva {
+
+enum class Loss {
+  kFieldsDropped,
+  kCharactersReplaced,
+  kDeletedRecords,
+  kMemoTexts,
+  kCannotConvert,
+  kFormulaValues,
+  kLabelsCut,
+  kStars,
+  kNumbersAsText,    // into a .DBF field widened to type C
+  kNumbersAsLabels,  // into any other format: the text the sheet shows
+  kNumbersChanged,
+  kLabelsAsNumbers,
+  kCellsDropped,
+  kCellsChanged,
+  kRowsBeyondRelease1A,
+  kRowsBeyondRelease2,
+  // Of an .xlsx workbook.
+  kValuesNotFinite,
+  kNamesChanged,
+  kNamesDropped,
+  kHeadersCut,
+};
+
+class LossReport {
+ public:
+  static constexpr size_t kPlacesShown = 5;
+
+  // `count` losses of `kind` at `place` ("B7", "row 3 (256 fields)"; an
+  // empty place adds to the count only).
+  void add(Loss kind, const std::string& place, size_t count = 1);
+  // Every loss of `other`, as if added here one by one after these.
+  void add(const LossReport& other);
+  bool empty() const { return entries_.empty(); }
+  // One line a kind, in a fixed order: "2 labels cut to the format's length:
+  // A1 (300 to 239 characters), A4 (250 to 239 characters)".
+  std::vector<std::string> lines() const;
+
+ private:
+  struct Entry {
+    Loss kind;
+    size_t count = 0;
+    size_t added = 0;  // calls of add, with or without a place
+    std::vector<std::string> places;
+  };
+  std::vector<Entry> entries_;
+};
+
+// The losses of loading the dBASE table at `path`: deleted records (loaded
+// as empty rows) and memo fields (their texts are in a .DBT file beside the
+// table, which only dump and CSV show), unless `memo_texts_carried`.
+void note_table_losses(const std::string& path, bool memo_texts_carried, LossReport* report);
+
+// The losses of saving `before` to a file with extension `ext` (".WK1"),
+// given `after`, the saved file loaded back.
+void compare_saved(const std::vector<host::Cell>& before, const std::vector<host::Cell>& after,
+                   const std::string& ext, LossReport* report);
+// The same for two sheets' stores: `before` the sheet saved, `after` the
+// saved file loaded back into a store of its own.
+void compare_saved(const host::CellStore& before, const host::CellStore& after,
+                   const std::string& ext, LossReport* report);
+
+// The same comparison made while the saved file is loaded back, cell by cell
+// as the load stores them, so that the cells read back are never held. It
+// stands while the load stores its cells in key order, each place once, and
+// reads nothing of the sheet; otherwise finish() says so and the stores are
+// compared instead.
+class SavedComparison : public host::CellReceiver {
+ public:
+  SavedComparison(const host::CellStore& before, std::string ext)
+      : before_(before), ext_(std::move(ext)) {}
+  void take(uint32_t key, std::span<const uint8_t> record) override;
+  void spoil() override { exact_ = false; }
+  // Whether the comparison stands (see above).
+  bool stands() const { return exact_; }
+  // After a load that succeeded: the saved cells past the last one read
+  // back, then every loss into `report`.
+  void finish(LossReport* report);
+
+ private:
+  const host::CellStore& before_;
+  std::string ext_;
+  LossReport losses_;
+  size_t next_ = 0;  // the first cell of `before_` not compared yet
+  uint32_t last_ = 0;
+  bool any_ = false;
+  bool exact_ = true;
+};
+
+}  // namespace tolva

@@ -1,0 +1,77 @@
+#include "tolva/session_io.h"
+
+#include "host/standin.h"
+#include "pc/memory.h"
+#include "tolva/file_probe.h"
+#include "tolva/jsonl.h"
+#include "tolva/loss_report.h"
+
+namespace tolva {
+
+namespace mem = pc::mem;
+
+std::string dump(const host::Session&) {
+  const host::Sheet* s = host::resident_sheet();
+  return s ? dump_sheet(*s) : std::string();
+}
+
+bool dump_to(const host::Session&, TextSink& sink) {
+  const host::Sheet* s = host::resident_sheet();
+  return s ? dump_sheet(*s, sink) : true;
+}
+
+bool import(host::Session&, std::string_view jsonl, std::string* error) {
+  host::Sheet* s = host::resident_sheet();
+  if (!s) {
+    if (error) *error = "Tolvacalc is not resident";
+    return false;
+  }
+  return import_sheet(*s, jsonl, error);
+}
+
+bool save_reporting(host::Session& session, const std::string& path, std::string* name_after,
+                    std::vector<std::string>* losses) {
+  host::Sheet* s = host::resident_sheet();
+  if (!s) return false;
+  // The stack segment with the settings and the lists behind them, to put
+  // back afterwards.
+  const uint16_t kept_lists_end = s->lists_end;
+  std::vector<uint8_t> kept_stack(host::kStackSize);
+  mem::copy_out(kept_stack.data(), pc::far_ptr(s->ss, 0), host::kStackSize);
+  if (!session.save_path(path, name_after)) return false;
+  // The sheet's cells are set aside (moved, not copied) while the saved file
+  // is loaded back into the sheet, compared with them and put back.
+  host::CellStore kept = session.take_cells();
+  LossReport report;
+  compare_with_saved(session, path, kept, &report);
+  s->cells = std::move(kept);
+  s->lists_end = kept_lists_end;
+  s->walking = false;
+  mem::copy_in(pc::far_ptr(s->ss, 0), kept_stack.data(), host::kStackSize);
+  *losses = report.lines();
+  return true;
+}
+
+bool compare_with_saved(host::Session& session, const std::string& path,
+                        const host::CellStore& saved, LossReport* report) {
+  host::Sheet* s = host::resident_sheet();
+  if (!s) return false;
+  const std::string ext = extension_of(path);
+  SavedComparison comparison(saved, ext);
+  s->receiver = &comparison;
+  s->received = 0;
+  const bool loaded = session.load_path(path);
+  s->receiver = nullptr;
+  s->received = 0;
+  if (comparison.stands()) {
+    if (loaded) comparison.finish(report);
+    return loaded;
+  }
+  // The load stored out of order or read the sheet as it loaded: the file is
+  // loaded again into the sheet and the two stores are compared.
+  if (!session.load_path(path)) return false;
+  compare_saved(saved, s->cells, ext, report);
+  return true;
+}
+
+}  // namespace tolva

@@ -1,0 +1,87 @@
+#include "tolva/text_files.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "pc/dos_temporary.h"
+
+namespace tolva {
+
+bool read_whole_file(const std::string& path, std::string* bytes, std::string* why) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) {
+    *why = std::strerror(errno);
+    return false;
+  }
+  bytes->clear();
+  char chunk[65536];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes->append(chunk, got);
+  const bool ok = !std::ferror(f);
+  if (!ok) *why = std::strerror(errno);
+  std::fclose(f);
+  return ok;
+}
+
+bool write_file_replacing(const std::string& path, const std::string& bytes, std::string* why) {
+  // A temporary file of its own beside the target, as every save of tolva
+  // writes (see pc/dos_temporary.h): deleted on failure and on the signals.
+  std::string temp;
+  const int fd = pc::dos::create_temporary_file(path, "tolva", &temp);
+  if (fd < 0) {
+    *why = std::string("cannot create it: ") + std::strerror(errno);
+    return false;
+  }
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += size_t(n);
+  }
+  const int write_errno = errno;
+  const bool closed = ::close(fd) == 0;
+  if (done != bytes.size() || !closed) {
+    *why = std::string("cannot write it: ") +
+           std::strerror(done != bytes.size() ? (write_errno ? write_errno : ENOSPC) : errno);
+    pc::dos::discard_temporary(temp);
+    return false;
+  }
+  const int error = pc::dos::commit_temporary_file(temp, path);
+  if (error != 0) {
+    *why = std::string("cannot replace it: ") + std::strerror(error);
+    return false;
+  }
+  return true;
+}
+
+std::string file_beside(const std::string& path, const std::string& ext) {
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  std::string name = path.substr(dir.size());
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos) name.resize(dot);
+  const std::string wanted = name + ext;
+  // The exact name first, then any in another case.
+  if (::access((dir + wanted).c_str(), F_OK) == 0) return dir + wanted;
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return "";
+  std::string found;
+  while (const dirent* e = ::readdir(d)) {
+    if (::strcasecmp(e->d_name, wanted.c_str()) == 0) {
+      found = dir + e->d_name;
+      break;
+    }
+  }
+  ::closedir(d);
+  return found;
+}
+
+}  // namespace tolva

@@ -1,0 +1,398 @@
+// The .xlsx writer on libxlsxwriter (see writer.h).
+#include "tolva/xlsx/writer.h"
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
+#include <span>
+#include <utility>
+
+#include "pc/dos_temporary.h"
+#include "pc/le_bytes.h"
+#include "sheet/cell_record.h"
+#include "sheet/function_table.h"
+#include "sheet/settings_block.h"
+#include "tolva/xlsx/formula.h"
+#include "tolva/xlsx/layout.h"
+#include "tolva/xlsx/number_formats.h"
+#include "tolva/xlsx/workbook_text.h"
+
+namespace xlsx {
+namespace {
+
+constexpr const char* kSheetName = "Sheet1";
+constexpr unsigned kLastColumn = 254;
+constexpr unsigned kLastRow = 65535;
+
+// Label alignment prefixes (the kind of a label cell: 0 left, 1 right, 2
+// centred, 3 fill), and the sheet's default alignments (0 to 2 the same).
+constexpr uint8_t kAlignLeft = 0, kAlignCentre = 2, kAlignFill = 3;
+
+// The print margins: the spreadsheet counts characters of a tenth of an
+// inch across letter paper (8.5 inches, 85 characters) and lines of a sixth
+// of an inch down; its header and footer take the first and last of three
+// lines inside the top and bottom margins.
+constexpr double kCharactersPerInch = 10;
+constexpr double kLinesPerInch = 6;
+constexpr double kPaperCharacters = 85;
+constexpr double kHeaderLines = 3;
+constexpr double kPaperWidth = 8.5, kPaperLength = 11;
+// A margin takes at most this part of the page (the rest of a sheet's
+// margins stay within what a page has room for).
+constexpr double kMaxMargin = 0.4;
+
+// The workbook, its formats (one per number format and alignment) and what
+// went wrong first.
+class Book {
+ public:
+  // `columns_general`: whether the columns' format (the sheet's default)
+  // is General, so that a cell of General needs no format of its own.
+  Book(lxw_workbook* wb, bool columns_general) : wb_(wb), columns_general_(columns_general) {}
+
+  // The format of a number format and alignment (-1: none given); nullptr
+  // for General with none where the columns are General too.
+  lxw_format* format(const std::string& number_format, int alignment) {
+    if (number_format == "General" && alignment < 0 && columns_general_) return nullptr;
+    const auto key = std::make_pair(number_format, alignment);
+    const auto found = formats_.find(key);
+    if (found != formats_.end()) return found->second;
+    lxw_format* f = workbook_add_format(wb_);
+    format_set_num_format(f, number_format.c_str());
+    static const uint8_t kAlign[4] = {LXW_ALIGN_LEFT, LXW_ALIGN_RIGHT, LXW_ALIGN_CENTER,
+                                      LXW_ALIGN_FILL};
+    if (alignment >= 0) format_set_align(f, kAlign[alignment]);
+    formats_.emplace(key, f);
+    return f;
+  }
+
+ private:
+  lxw_workbook* wb_;
+  bool columns_general_;
+  std::map<std::pair<std::string, int>, lxw_format*> formats_;
+};
+
+std::string place(uint16_t row, uint8_t column) {
+  return column_letters(column) + std::to_string(row);
+}
+
+std::string text_of(const uint8_t* r, size_t from, size_t length) {
+  std::string s;
+  const size_t end = length >= 2 ? length - 2 : 0;
+  for (size_t i = from; i < end && r[i] != 0; ++i) s.push_back(static_cast<char>(r[i]));
+  return s;
+}
+
+double double_at(const uint8_t* r, size_t length) {
+  double v = 0;
+  if (length >= sheet::kCellValue + 8) std::memcpy(&v, r + sheet::kCellValue, 8);
+  return v;
+}
+
+// Why a formula is written as its value.
+std::string describe(const ExcelFormula& f) {
+  switch (f.status) {
+    case FormulaStatus::kNoCounterpart: {
+      const sheet::Function* name = sheet::find_function(f.function);
+      char text[64];
+      if (name != nullptr) {
+        std::snprintf(text, sizeof text, "%s of %d arguments has no counterpart", name->name,
+                      f.function_arguments);
+      } else {
+        std::snprintf(text, sizeof text, "function %02X has no counterpart", f.function);
+      }
+      return text;
+    }
+    case FormulaStatus::kTooLong:
+      return "beyond Excel's limits";
+    default:
+      return "code not readable";
+  }
+}
+
+// The number format of the sheet's default format.
+std::string default_number_format(const Layout& l) {
+  return number_format(l.default_format, l.default_decimals >= kDecimalsDefault
+                                             ? kDecimalsFallback
+                                             : l.default_decimals);
+}
+
+class SheetWriter {
+ public:
+  SheetWriter(lxw_workbook* wb, lxw_worksheet* ws, const Layout& layout,
+              const WriteOptions& options)
+      : book_(wb, default_number_format(layout) == "General"),
+        ws_(ws),
+        layout_(layout),
+        options_(options) {}
+
+  // One CellRecord of the sheet.
+  lxw_error cell(const uint8_t* r, size_t length) {
+    const uint16_t row = pc::le16(r + sheet::kCellRow);
+    const uint8_t column = r[sheet::kCellColumn], kind = r[sheet::kCellKind];
+    const lxw_row_t xr = row - 1u;
+    const lxw_col_t xc = column - 1u;
+    if ((kind & sheet::kKindValueBit) == 0) {
+      const std::string text = options_.to_utf8(text_of(r, sheet::kCellLabelText, length));
+      int alignment = kind <= kAlignFill ? kind : layout_.label_alignment;
+      if (alignment > kAlignCentre && kind != kAlignFill) alignment = kAlignLeft;
+      if (alignment == kAlignLeft) alignment = -1;  // Excel's own for text
+      return worksheet_write_string(ws_, xr, xc, text.c_str(), book_.format("General", alignment));
+    }
+    uint8_t decimals = r[sheet::kCellDecimals] & 0x0F;
+    uint8_t code = r[sheet::kCellFormat];
+    if (decimals == kDecimalsDefault) decimals = layout_.default_decimals;
+    if (decimals >= kDecimalsDefault) decimals = kDecimalsFallback;
+    if (code == sheet::kFormatDefault) code = layout_.default_format;
+    lxw_format* f = book_.format(number_format(code, decimals), -1);
+    const bool binary = (kind & sheet::kKindBinaryBit) != 0;
+    const bool formula = !binary && (kind & sheet::kKindFormulaBit) != 0;
+    double value;
+    if (!binary && !formula) {
+      const std::string text = text_of(r, sheet::kCellNumberText, length);
+      char* end = nullptr;
+      value = std::strtod(text.c_str(), &end);
+      if (text.empty() || *end != '\0') value = NAN;
+    } else {
+      value = double_at(r, length);
+    }
+    if (formula) {
+      // The code runs from offset 16 to its NUL, the byte before the
+      // trailing length word.
+      const size_t from = sheet::kCellFormulaCode;
+      const size_t available = length >= from + 2 ? length - 2 - from : 0;
+      const ExcelFormula x = excel_formula(r + from, available);
+      if (x.status == FormulaStatus::kOk) {
+        return worksheet_write_formula_num(ws_, xr, xc, x.text.c_str(), f,
+                                           std::isfinite(value) ? value : 0.0);
+      }
+      options_.loss(Loss::kFormulaAsValue, place(row, column), describe(x));
+    }
+    if (!std::isfinite(value)) {
+      options_.loss(Loss::kNotFinite, place(row, column),
+                    std::isnan(value) ? "NaN" : (value > 0 ? "Infinity" : "-Infinity"));
+      return worksheet_write_formula_num(ws_, xr, xc, "NA()", f, 0.0);
+    }
+    return worksheet_write_number(ws_, xr, xc, value, f);
+  }
+
+  lxw_error columns() {
+    const std::string number = default_number_format(layout_);
+    lxw_format* f = number == "General" ? nullptr : book_.format(number, -1);
+    unsigned first = 1;
+    for (unsigned c = 2; c <= kLastColumn + 1; ++c) {
+      if (c <= kLastColumn && width(c) == width(first) && hidden(c) == hidden(first)) continue;
+      lxw_row_col_options hide{};
+      hide.hidden = hidden(first) ? 1 : 0;
+      const lxw_error e =
+          worksheet_set_column_opt(ws_, static_cast<lxw_col_t>(first - 1),
+                                   static_cast<lxw_col_t>(c - 2), width(first), f, &hide);
+      if (e != LXW_NO_ERROR) return e;
+      first = c;
+    }
+    return LXW_NO_ERROR;
+  }
+
+  void window() {
+    const Layout& l = layout_;
+    if (l.title_rows > 0 || l.title_columns > 0) {
+      // Rows and columns from 1; a first title row or column of 0 (not
+      // set) stands for the first.
+      const unsigned first_row = l.title_row > 0 ? l.title_row : 1;
+      const unsigned first_column = l.title_column > 0 ? l.title_column : 1;
+      const unsigned rows =
+          l.title_rows > 0 ? std::min(first_row - 1u + l.title_rows, kLastRow) : 0;
+      const unsigned columns =
+          l.title_columns > 0 ? std::min(first_column - 1u + l.title_columns, kLastColumn) : 0;
+      const unsigned top = l.top_row > rows ? l.top_row - 1u : rows;
+      const unsigned left = l.left_column > columns ? l.left_column - 1u : columns;
+      worksheet_freeze_panes_opt(ws_, static_cast<lxw_row_t>(rows), static_cast<lxw_col_t>(columns),
+                                 static_cast<lxw_row_t>(top), static_cast<lxw_col_t>(left), 0);
+    }
+    if (l.cursor_row >= 1 && l.cursor_column >= 1 && l.cursor_column <= kLastColumn) {
+      const lxw_row_t r = l.cursor_row - 1u;
+      const lxw_col_t c = l.cursor_column - 1u;
+      worksheet_set_selection(ws_, r, c, r, c);
+    }
+    if (l.protection) worksheet_protect(ws_, nullptr, nullptr);
+  }
+
+  // The print settings. None of them fails the workbook: a setting that
+  // libxlsxwriter refuses is left out.
+  void page() {
+    const Layout& l = layout_;
+    const double right = l.right_margin < kPaperCharacters ? kPaperCharacters - l.right_margin : 0;
+    worksheet_set_margins(ws_, across(l.left_margin), across(right),
+                          down(l.top_margin + kHeaderLines), down(l.bottom_margin + kHeaderLines));
+    header(l.header, l.top_margin, worksheet_set_header_opt, "header");
+    header(l.footer, l.bottom_margin, worksheet_set_footer_opt, "footer");
+    if (l.print_first_row == 0 || l.print_first_column == 0) return;
+    // The last corner: 0 takes the first corner's, 0xFF (column) and 0xFFFF
+    // (row) the cursor's.
+    unsigned r1 = l.print_first_row, c1 = l.print_first_column;
+    unsigned r2 = l.print_last_row, c2 = l.print_last_column;
+    if (r2 == 0) r2 = r1;
+    if (r2 == 0xFFFF) r2 = l.cursor_row;
+    if (c2 == 0) c2 = c1;
+    if (c2 == 0xFF) c2 = l.cursor_column;
+    if (r2 < r1) std::swap(r1, r2);
+    if (c2 < c1) std::swap(c1, c2);
+    if (r1 == 0 || c1 == 0 || c2 > kLastColumn) return;
+    worksheet_print_area(ws_, r1 - 1, static_cast<lxw_col_t>(c1 - 1), r2 - 1,
+                         static_cast<lxw_col_t>(c2 - 1));
+  }
+
+ private:
+  double width(unsigned c) const {
+    const uint8_t w = layout_.widths[c];
+    return w == sheet::kWidthDefault || w == sheet::kWidthHidden ? layout_.default_width : w;
+  }
+  bool hidden(unsigned c) const { return layout_.widths[c] == sheet::kWidthHidden; }
+
+  // Margins in inches, at most kMaxMargin of the page's width or length so
+  // that a page keeps room to print on.
+  static double across(double characters) {
+    return std::min(characters / kCharactersPerInch, kMaxMargin * kPaperWidth);
+  }
+  static double down(double lines) {
+    return std::min(lines / kLinesPerInch, kMaxMargin * kPaperLength);
+  }
+
+  template <typename Setter>
+  void header(const std::string& text, uint8_t margin, Setter set, const char* which) {
+    if (text.empty()) return;
+    bool cut = false;
+    const std::string codes = excel_header(options_.to_utf8(text), &cut);
+    if (cut) options_.loss(Loss::kHeaderCut, which, "cut to 255 characters");
+    if (codes.empty()) return;
+    lxw_header_footer_options o{};
+    o.margin = down(margin);
+    if (set(ws_, codes.c_str(), &o) != LXW_NO_ERROR) {
+      options_.loss(Loss::kHeaderCut, which, "not written");
+    }
+  }
+
+  Book book_;
+  lxw_worksheet* ws_;
+  const Layout& layout_;
+  const WriteOptions& options_;
+};
+
+void define_names(lxw_workbook* wb, const Layout& layout, const WriteOptions& options) {
+  std::set<std::string> taken;  // upper-cased: Excel's names ignore case
+  for (const host::RangeName& n : layout.names) {
+    const std::string shown = options.to_utf8(n.name);
+    unsigned r1 = n.first_row, c1 = n.first_column, r2 = n.last_row, c2 = n.last_column;
+    if (r2 < r1) std::swap(r1, r2);
+    if (c2 < c1) std::swap(c1, c2);
+    if (r1 == 0 || c1 == 0 || c2 > kLastColumn) {
+      options.loss(Loss::kNameDropped, shown, "no range");
+      continue;
+    }
+    const std::string name = excel_name(shown);
+    std::string key;
+    for (char c : name) key += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    if (!taken.insert(key).second) {
+      options.loss(Loss::kNameDropped, shown, "a name given twice");
+      continue;
+    }
+    std::string formula =
+        std::string("=") + kSheetName + "!$" + column_letters(c1) + "$" + std::to_string(r1);
+    if (r2 != r1 || c2 != c1) formula += ":$" + column_letters(c2) + "$" + std::to_string(r2);
+    if (workbook_define_name(wb, name.c_str(), formula.c_str()) != LXW_NO_ERROR) {
+      options.loss(Loss::kNameDropped, shown, "not a name Excel takes");
+      continue;
+    }
+    if (name != shown) options.loss(Loss::kNameChanged, shown, "written as " + name);
+  }
+}
+
+template <typename F>
+lxw_error each_record(const host::Sheet& sheet, F f) {
+  // The store's index is in row-then-column order.
+  for (size_t i = 0; i < sheet.cells.count(); ++i) {
+    const std::span<const uint8_t> record = sheet.cells.record_at(i);
+    const lxw_error e = f(record.data(), record.size());
+    if (e != LXW_NO_ERROR) return e;
+  }
+  return LXW_NO_ERROR;
+}
+
+constexpr char kTemporaryTag[] = "tolva";
+
+// The system's message for a failed file operation, or the DOS error.
+std::string system_reason(const pc::dos::Result& r) {
+  if (errno != 0) return std::strerror(errno);
+  return "DOS error " + std::to_string(r.error);
+}
+
+}  // namespace
+
+bool writer_available() {
+  return true;
+}
+
+WriteResult write_workbook(const host::Sheet& sheet, const std::string& path,
+                           const WriteOptions& options) {
+  WriteResult result;
+  // The workbook goes to a temporary file beside the target first (removed
+  // should the run be ended by a signal), which takes the target's place
+  // only when it is whole.
+  std::string temp;
+  errno = 0;
+  const pc::dos::Result created = pc::dos::create_temporary(path.c_str(), kTemporaryTag, &temp);
+  if (!created.ok()) {
+    result.error = "cannot write " + path + ": " + system_reason(created);
+    return result;
+  }
+  pc::dos::close(static_cast<uint16_t>(created.value));
+
+  const Layout layout = read_layout(sheet);
+  lxw_workbook_options wo{};
+  wo.constant_memory = LXW_TRUE;
+  lxw_workbook* wb = workbook_new_opt(temp.c_str(), &wo);
+  lxw_worksheet* ws = wb != nullptr ? workbook_add_worksheet(wb, kSheetName) : nullptr;
+  if (ws == nullptr) {
+    if (wb != nullptr) workbook_close(wb);
+    pc::dos::discard_temporary(temp);
+    result.error = "cannot write " + path + ": the workbook could not be started";
+    return result;
+  }
+  SheetWriter writer(wb, ws, layout, options);
+  size_t cells = 0;
+  lxw_error e = writer.columns();
+  if (e == LXW_NO_ERROR) {
+    e = each_record(sheet, [&](const uint8_t* r, size_t n) {
+      ++cells;
+      return writer.cell(r, n);
+    });
+  }
+  if (e == LXW_NO_ERROR) {
+    writer.window();
+    writer.page();
+  }
+  if (e == LXW_NO_ERROR) define_names(wb, layout, options);
+  const lxw_error closed = workbook_close(wb);
+  if (e == LXW_NO_ERROR) e = closed;
+  if (e != LXW_NO_ERROR) {
+    pc::dos::discard_temporary(temp);
+    result.error = "cannot write " + path + ": " + lxw_strerror(e);
+    return result;
+  }
+  errno = 0;
+  const pc::dos::Result committed = pc::dos::commit_temporary_exact(temp, path);
+  if (!committed.ok()) {
+    result.error = "cannot write " + path + ": " + system_reason(committed);
+    return result;
+  }
+  result.ok = true;
+  result.cells = cells;
+  return result;
+}
+
+}  // namespace xlsx

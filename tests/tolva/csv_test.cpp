@@ -1,0 +1,193 @@
+// CSV: reading fields (quotes, embedded line ends and commas, the number
+// rule of the delimited text), and writing a sheet (numbers as held,
+// formulas as values, labels quoted only when they must be, line ends).
+#include "tolva/csv.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "host/session.h"
+
+namespace {
+
+// "R1C2 N '12'" / "R1C1 L 'text'" for each cell read.
+std::vector<std::string> read(std::string_view text, const tolva::Charset& cs = {}) {
+  tolva::CsvRead got;
+  std::string error;
+  EXPECT_TRUE(tolva::read_csv(text, cs, &got, &error)) << error;
+  std::vector<std::string> cells;
+  for (const tolva::CsvCell& c : got.cells) {
+    cells.push_back("R" + std::to_string(c.row) + "C" + std::to_string(c.column) +
+                    (c.number ? " N '" : " L '") + c.text + "'");
+  }
+  return cells;
+}
+
+using Cells = std::vector<std::string>;
+
+TEST(CsvRead, FieldsQuotesAndLineEnds) {
+  const struct {
+    const char* csv;
+    Cells cells;
+  } kCases[] = {
+      {"a,b\n", {"R1C1 L 'a'", "R1C2 L 'b'"}},
+      {"a,,b", {"R1C1 L 'a'", "R1C3 L 'b'"}},
+      {"a\r\nb\r\n", {"R1C1 L 'a'", "R2C1 L 'b'"}},
+      {"a\rb", {"R1C1 L 'a'", "R2C1 L 'b'"}},
+      {"a\n\nb\n", {"R1C1 L 'a'", "R3C1 L 'b'"}},
+      {"\"x,y\",3", {"R1C1 L 'x,y'", "R1C2 N '3'"}},
+      {"\"a\"\"b\"", {"R1C1 L 'a\"b'"}},
+      {"\"two\nlines\",z", {"R1C1 L 'two\nlines'", "R1C2 L 'z'"}},
+      {"\"cr\r\nlf\"", {"R1C1 L 'cr\r\nlf'"}},
+      {"\"\",x", {"R1C1 L ''", "R1C2 L 'x'"}},
+      {"\"12\",12", {"R1C1 L '12'", "R1C2 N '12'"}},
+      {"\"ab\"c,d", {"R1C1 L 'abc'", "R1C2 L 'd'"}},
+      {"\"open", {"R1C1 L 'open'"}},
+      {"\xEF\xBB\xBFid\n", {"R1C1 L 'id'"}},
+      {"a\n\x1A", {"R1C1 L 'a'"}},
+      {" a ,\t", {"R1C1 L ' a '", "R1C2 L '\t'"}},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(read(c.csv), c.cells) << c.csv;
+}
+
+TEST(CsvRead, NumbersFollowTheDelimitedTextRule) {
+  for (const char* number : {".5", "-.5", "+3", "1.", "1e5", "2.5E-3", " 12 ", "0"}) {
+    const Cells cells = read(number);
+    ASSERT_EQ(cells.size(), 1u) << number;
+    EXPECT_EQ(cells[0].substr(0, 6), "R1C1 N") << number;
+  }
+  EXPECT_EQ(read(" 12 "), Cells{"R1C1 N '12'"});
+  for (const char* label : {"+", "-", ".", "1e", "1.2.3", "1 2", "12a", "0x10", "inf"}) {
+    const Cells cells = read(std::string("\"\",") + label);
+    ASSERT_FALSE(cells.empty()) << label;
+    EXPECT_EQ(cells.back().substr(0, 6), "R1C2 L") << label;
+  }
+}
+
+TEST(CsvRead, TextIsTakenIntoTheCodePage) {
+  tolva::CsvRead got;
+  std::string error;
+  ASSERT_TRUE(tolva::read_csv("Café,Müller,€", tolva::Charset(), &got, &error));
+  ASSERT_EQ(got.cells.size(), 3u);
+  EXPECT_EQ(got.cells[0].text, "Caf\x82");
+  EXPECT_EQ(got.cells[1].text, "M\x81ller");
+  EXPECT_EQ(got.cells[2].text, "?");
+  EXPECT_EQ(got.lost, 1u);
+  tolva::Charset cp1252;
+  ASSERT_TRUE(cp1252.load(*tolva::find_code_page("cp1252"), &error));
+  ASSERT_TRUE(tolva::read_csv("€", cp1252, &got, &error));
+  EXPECT_EQ(got.cells[0].text, "\x80");
+  EXPECT_EQ(got.lost, 0u);
+}
+
+TEST(CsvRead, LongFieldsAreCutToTheCellsRoom) {
+  tolva::CsvRead got;
+  std::string error;
+  ASSERT_TRUE(tolva::read_csv(std::string(300, 'x') + "," + std::string(256, '7'), tolva::Charset(),
+                              &got, &error));
+  ASSERT_EQ(got.cells.size(), 2u);
+  EXPECT_EQ(got.cells[0].text, std::string(255, 'x'));
+  EXPECT_EQ(got.cells[1].text, std::string(255, '7'));
+  EXPECT_FALSE(got.cells[1].number);
+  EXPECT_EQ(got.cut, 2u);
+}
+
+TEST(CsvRead, MoreColumnsOrRowsThanTheSheetHasAreRefused) {
+  tolva::CsvRead got;
+  std::string error;
+  EXPECT_TRUE(tolva::read_csv(std::string(253, ',') + "x", tolva::Charset(), &got, &error));
+  EXPECT_EQ(got.cells.back().column, 254);
+  EXPECT_FALSE(tolva::read_csv("a\n\"b\nc\"," + std::string(253, ',') + "x", tolva::Charset(), &got,
+                               &error));
+  EXPECT_EQ(error, "line 3: more than 254 fields in a record");
+  // Trailing empty fields past the last column hold no cell and pass.
+  EXPECT_TRUE(tolva::read_csv("x" + std::string(300, ','), tolva::Charset(), &got, &error));
+  EXPECT_FALSE(tolva::read_csv(std::string(65535, '\n') + "x", tolva::Charset(), &got, &error));
+  EXPECT_EQ(error, "line 65536: more than 65535 records");
+}
+
+// A1+B1 in the host's formula code.
+const std::vector<uint8_t> kA1PlusB1 = {0x80, 0x01, 0x00, 0x01, 0x00, 0x81, 0x01, 0x00, 0x02, 0x00};
+
+class CsvWrite : public ::testing::Test {
+ protected:
+  CsvWrite() : session_({}) { session_.start_host(); }
+  std::string csv(const tolva::CsvOptions& options = {}) {
+    return tolva::sheet_csv(session_.cells(), tolva::Charset(), options);
+  }
+  host::Session session_;
+};
+
+TEST_F(CsvWrite, AnEmptySheetIsAnEmptyText) {
+  EXPECT_EQ(csv(), "");
+}
+
+TEST_F(CsvWrite, RowsAndFieldsSpanTheUsedRange) {
+  // B2 to D4: the first column and row are left out, rows between are kept.
+  session_.put_label(2, 3, 0, "x");
+  session_.put_number(2, 2, "1.50");
+  session_.put_label(4, 4, 1, "y");
+  EXPECT_EQ(csv(), "1.50,x,\n,,\n,,y\n");
+  tolva::CsvOptions crlf;
+  crlf.crlf = true;
+  EXPECT_EQ(csv(crlf), "1.50,x,\r\n,,\r\n,,y\r\n");
+}
+
+TEST_F(CsvWrite, LabelsAreQuotedOnlyWhenTheyMustBe) {
+  const char* kLabels[][2] = {
+      {"plain", "plain"}, {"two words", "two words"},
+      {"a,b", "\"a,b\""}, {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"12", "\"12\""},   {" 1e5 ", "\" 1e5 \""},
+      {"12a", "12a"},     {"line\rend", "\"line\rend\""},
+  };
+  for (const auto& [label, field] : kLabels) {
+    session_.new_sheet();
+    session_.put_label(1, 1, 0, label);
+    EXPECT_EQ(csv(), std::string(field) + "\n") << label;
+  }
+}
+
+TEST_F(CsvWrite, NumbersAsHeldFormulasAndBinariesAsValues) {
+  session_.put_number(1, 1, " -12.50 ");
+  session_.put_number(1, 2, "1.5E+20");
+  session_.put_formula(1, 3, 0.1 + 0.2, kA1PlusB1);
+  session_.put_binary(1, 4, 3.0);
+  session_.put_binary(1, 5, std::nan(""));
+  EXPECT_EQ(csv(), "-12.50,1.5E+20,0.30000000000000004,3,ERR\n");
+  tolva::CsvOptions text;
+  text.formula_text = true;
+  EXPECT_EQ(csv(text), "-12.50,1.5E+20,A1+B1,3,ERR\n");
+}
+
+TEST_F(CsvWrite, LabelTextIsShownInTheCodePageAndMemoTextsReplaceTheirLabels) {
+  session_.put_label(1, 1, 0, "Caf\x82");
+  session_.put_label(1, 2, 0, "Memo:0000000001");
+  const host::CellTexts memos = {{1 << 8 | 2, "first line\r\nsecond, \x81"}};
+  EXPECT_EQ(tolva::sheet_csv(session_.cells(), tolva::Charset(), {}, &memos),
+            "Café,\"first line\r\nsecond, ü\"\n");
+  EXPECT_EQ(csv(), "Café,Memo:0000000001\n");
+}
+
+TEST_F(CsvWrite, WhatIsWrittenReadsBackToTheSameCells) {
+  session_.put_label(1, 1, 7, "a,\"b\"");
+  session_.put_label(1, 3, 7, "7");
+  session_.put_number(2, 2, "3.25");
+  session_.put_label(3, 1, 7, "two\nlines");
+  EXPECT_EQ(read(csv()),
+            (Cells{"R1C1 L 'a,\"b\"'", "R1C3 L '7'", "R2C2 N '3.25'", "R3C1 L 'two\nlines'"}));
+}
+
+TEST_F(CsvWrite, EmptyLabelsAreEmptyFieldsAndUseNoRowOrColumn) {
+  // As a .CDF ending in CR LF loads: an empty label in the row after.
+  session_.put_label(1, 1, 7, "Travel");
+  session_.put_label(1, 2, 7, "");
+  session_.put_number(1, 3, "410");
+  session_.put_label(2, 1, 7, "");
+  session_.put_label(1, 4, 7, "");
+  EXPECT_EQ(csv(), "Travel,,410\n");
+}
+
+}  // namespace

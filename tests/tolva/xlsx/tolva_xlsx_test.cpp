@@ -1,0 +1,349 @@
+// Workbooks written by the real tolva, read back by openpyxl (every cell's
+// value and formula text, widths, formats, names, panes, margins, header and
+// footer) and recalculated by LibreOffice (every function of the function
+// map gives the value the spreadsheet would), where these are installed.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tolva/codepage.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Output {
+  int status = -1;
+  std::string out;
+};
+
+Output run(const std::string& command) {
+  Output r;
+  FILE* p = popen(("{ " + command + "; } 2>&1").c_str(), "r");
+  if (p == nullptr) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  const int status = pclose(p);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+std::string tolva() {
+  return std::string(SUITE_BIN_DIR) + "/tolva";
+}
+std::string source(const std::string& path) {
+  return std::string(SUITE_SOURCE_DIR) + "/" + path;
+}
+std::string quoted(const std::string& s) {
+  return "'" + s + "'";
+}
+
+// A Python with openpyxl, or "".
+const std::string& python() {
+  static const std::string found = [] {
+    for (const char* p : {"/usr/bin/python3", "python3"}) {
+      if (run(std::string(p) + " -c 'import openpyxl'").status == 0) return std::string(p);
+    }
+    return std::string();
+  }();
+  return found;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class TolvaXlsx : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!SUITE_XLSX_WRITER) GTEST_SKIP() << "built without libxlsxwriter";
+    char pattern[] = "/tmp/tolva_xlsx_XXXXXX";
+    dir_ = mkdtemp(pattern);
+  }
+  void TearDown() override {
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+
+  // The sheet of a JSON Lines file, saved by a session as `book`.
+  void import_and_save(const std::string& jsonl, const std::string& book) {
+    const Output o = run(tolva() + " -c TOLVACALC -c " + quoted("import " + jsonl) + " -c " +
+                         quoted("save " + book));
+    ASSERT_EQ(o.status, 0) << o.out;
+    ASSERT_EQ(o.out, "Tolvacalc is resident.\nok\n");
+  }
+
+  // tolva dump of `in` against the workbook converted from it.
+  void expect_same_cells(const std::string& in, const std::string& book) {
+    const std::string dump = path("dump.jsonl");
+    ASSERT_EQ(run(tolva() + " dump " + quoted(in) + " 2>/dev/null > " + quoted(dump)).status, 0);
+    const Output o = run(python() + " " + source("tests/tolva/xlsx/read_back.py") + " compare " +
+                         dump + " " + book);
+    EXPECT_EQ(o.status, 0) << in << "\n" << o.out;
+    EXPECT_EQ(o.out, "") << in;
+  }
+
+  std::string describe(const std::string& book) {
+    const Output o =
+        run(python() + " " + source("tests/tolva/xlsx/read_back.py") + " describe " + book);
+    EXPECT_EQ(o.status, 0) << o.out;
+    return o.out;
+  }
+
+  std::string dir_;
+};
+
+TEST_F(TolvaXlsx, SettingsReadBackByOpenpyxl) {
+  if (python().empty()) GTEST_SKIP() << "no python3 with openpyxl";
+  const std::string book = path("settings.xlsx");
+  import_and_save(source("tests/tolva/xlsx/data/settings.jsonl"), book);
+  EXPECT_EQ(describe(book), read_file(source("tests/tolva/xlsx/data/settings.expected")));
+}
+
+TEST_F(TolvaXlsx, LibreOfficeRecalculatesEveryFunctionToTheSheetsValue) {
+  if (run("command -v soffice").status != 0) GTEST_SKIP() << "no LibreOffice";
+  const std::string book = path("functions.xlsx");
+  // The formulas' cached values in this sheet are all -12345: what comes
+  // back was computed by LibreOffice.
+  import_and_save(source("tests/tolva/xlsx/data/functions.jsonl"), book);
+  // A profile of its own that recalculates .xlsx files on load.
+  fs::create_directories(path("profile/user"));
+  std::ofstream(path("profile/user/registrymodifications.xcu"))
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+         "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+         "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+         "<item oor:path=\"/org.openoffice.Office.Calc/Formula/Load\"><prop "
+         "oor:name=\"OOXMLRecalcMode\" oor:op=\"fuse\"><value>0</value></prop></item>\n"
+         "</oor:items>\n";
+  const Output o = run("soffice -env:UserInstallation=file://" + path("profile") +
+                       " --headless --convert-to csv --outdir " + dir_ + " " + book);
+  ASSERT_EQ(o.status, 0) << o.out;
+  std::vector<std::vector<std::string>> rows;
+  std::ifstream csv(path("functions.csv"));
+  for (std::string line; std::getline(csv, line);) {
+    // Fields split at commas outside quotes.
+    std::vector<std::string> fields(1);
+    bool quoted_field = false;
+    for (char c : line) {
+      if (c == '"') {
+        quoted_field = !quoted_field;
+      } else if (c == ',' && !quoted_field) {
+        fields.emplace_back();
+      } else {
+        fields.back() += c;
+      }
+    }
+    rows.push_back(fields);
+  }
+  std::ifstream expected(source("tests/tolva/xlsx/data/functions.expected"));
+  int checked = 0;
+  for (std::string cell, value, formula;
+       expected >> cell >> value && std::getline(expected, formula); ++checked) {
+    const size_t row = std::stoul(cell.substr(1)) - 1;
+    ASSERT_LT(row, rows.size()) << cell;
+    ASSERT_GE(rows[row].size(), 2u) << cell;
+    const double want = std::stod(value);
+    char* end = nullptr;
+    const double got = std::strtod(rows[row][1].c_str(), &end);
+    EXPECT_TRUE(*end == '\0' && std::fabs(got - want) <= 1e-9 * std::fmax(1, std::fabs(want)))
+        << cell << formula << ": want " << value << ", LibreOffice has " << rows[row][1];
+  }
+  EXPECT_GT(checked, 0);
+}
+
+TEST_F(TolvaXlsx, ForeignWorksheetsTablesAndImports) {
+  if (python().empty()) GTEST_SKIP() << "no python3 with openpyxl";
+  const char* inputs[] = {
+      "tests/korshen/data/write_L1.wks", "tests/korshen/data/write_L2.wk1",
+      "tests/korshen/data/CRLFR9.WK1",   "tests/korshen/data/crlfq9.wk1",
+      "tests/korshen/data/crlfq9.wks",   "tests/korshen/data/crlfw4_2.wks",
+      "tests/kordave/data/write.dbf",    "examples/people.dbf",
+      "examples/korbalt/QR9-F02.DAT",    "examples/korbalt/QR9-F03.DAT",
+  };
+  for (const char* in : inputs) {
+    const std::string book = path("book.xlsx");
+    const Output o = run(tolva() + " convert " + quoted(source(in)) + " " + book);
+    ASSERT_EQ(o.status, 0) << in << "\n" << o.out;
+    expect_same_cells(source(in), book);
+  }
+}
+
+TEST_F(TolvaXlsx, ImportFormulasAndTableWidths) {
+  if (python().empty()) GTEST_SKIP() << "no python3 with openpyxl";
+  // KORBALT's dates are DATE formulas of the year less 1900; its
+  // quantities divide by the fraction column.
+  const std::string book = path("inventory.xlsx");
+  ASSERT_EQ(run(tolva() + " convert " + source("examples/korbalt/QR9-F03.DAT") + " " + book).status,
+            0);
+  const std::string inventory = describe(book);
+  EXPECT_NE(
+      inventory.find("K4 formula =DATE(1905,1,15) cached datetime.time(0, 0) format d-mmm-yy"),
+      std::string::npos)
+      << inventory;
+  EXPECT_NE(inventory.find("T4 formula =3/E4 cached 0 format 0.000"), std::string::npos);
+  // A table's field widths are its columns' widths, its names the title row.
+  ASSERT_EQ(run(tolva() + " convert " + source("examples/people.dbf") + " " + book).status, 0);
+  const std::string people = describe(book);
+  EXPECT_NE(people.find("columns A:A width 16.71\ncolumns B:B width 10.71\n"), std::string::npos)
+      << people;
+  EXPECT_NE(people.find("frozen A2\n"), std::string::npos);
+}
+
+TEST_F(TolvaXlsx, LossesAreReported) {
+  // Values that are not finite numbers become NA(); a formula beyond
+  // Excel's limits (MOD repeats its arguments) is written as its value.
+  Output o = run(tolva() + " convert " + source("tests/korshen/data/notfinite.wk1") + " " +
+                 path("nf.xlsx"));
+  EXPECT_EQ(o.status, 0);
+  EXPECT_NE(o.out.find("values that are not finite numbers, saved as NA(): A1 ("),
+            std::string::npos)
+      << o.out;
+  std::string mod = "A1";
+  for (int i = 0; i < 10; ++i) mod = "MOD(" + mod + ",2)";
+  std::ofstream(path("deep.jsonl"))
+      << "{\"cell\":\"B1\",\"row\":1,\"col\":2,\"kind\":129,\"dec\":15,\"fmt\":255,"
+         "\"value\":7.0,\"formula\":\""
+      << mod << "\"}\n";
+  o = run(tolva() + " -c TOLVACALC -c KORSHEN -c " + quoted("import " + path("deep.jsonl")) +
+          " -c " + quoted("save " + path("deep.wk1")));
+  ASSERT_EQ(o.status, 0) << o.out;
+  o = run(tolva() + " convert --strict " + path("deep.wk1") + " " + path("deep.xlsx"));
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.out.find("1 formula saved as its value: B1 (beyond Excel's limits)"),
+            std::string::npos)
+      << o.out;
+  if (python().empty()) return;
+  EXPECT_NE(describe(path("deep.xlsx")).find("B1 number 7\n"), std::string::npos);
+}
+
+TEST_F(TolvaXlsx, HostileLabelsAndTheLargestSheet) {
+  if (python().empty()) GTEST_SKIP() << "no python3 with openpyxl";
+  // Labels of every length to 240 (each row one longer) with every byte
+  // value in them but those that end a .CDF field, loaded by KORCELT.
+  std::string all;
+  for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+  std::string cdf;
+  for (int length = 1; length <= 240; ++length) {
+    std::string label;
+    for (int i = 0; i < length; ++i) {
+      char c = all[(length * 7 + i) % all.size()];
+      if (c == '"' || c == ',' || c == '\r' || c == '\n' || c == 0x1A) c = 'x';
+      label += c;
+    }
+    cdf += "\"" + label + "\"\r\n";
+  }
+  std::ofstream(path("hostile.cdf"), std::ios::binary) << cdf;
+  const std::string book = path("hostile.xlsx");
+  Output o = run(tolva() + " convert " + path("hostile.cdf") + " " + book);
+  ASSERT_EQ(o.status, 0) << o.out;
+  expect_same_cells(path("hostile.cdf"), book);
+  // The largest sheet: row 65535 and column 254 (IT).
+  std::string corners = "1";
+  for (int c = 2; c <= 254; ++c) corners += "," + std::to_string(c);
+  std::string big = corners + "\r\n";
+  for (int r = 2; r < 65535; ++r) big += "\r\n";
+  big += corners;
+  std::ofstream(path("corners.cdf"), std::ios::binary) << big;
+  o = run(tolva() + " convert " + path("corners.cdf") + " " + path("corners.xlsx"));
+  ASSERT_EQ(o.status, 0) << o.out;
+  expect_same_cells(path("corners.cdf"), path("corners.xlsx"));
+}
+
+TEST_F(TolvaXlsx, LabelsOfEveryLengthTheSheetHolds) {
+  if (python().empty()) GTEST_SKIP() << "no python3 with openpyxl";
+  // The longest label a cell record holds: 0x400 bytes less the record's 9.
+  constexpr int kLongest = 0x400 - 9;
+  std::ofstream jsonl(path("long.jsonl"));
+  for (int length = 0; length <= kLongest; ++length) {
+    std::string bytes;
+    for (int i = 0; i < length; ++i) bytes += static_cast<char>(1 + (length + i) % 255);
+    std::string text;
+    for (unsigned char c : tolva::text_charset().to_utf8(bytes)) {
+      if (c < 0x20 || c == '"' || c == '\\') {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+        text += escaped;
+      } else {
+        text += static_cast<char>(c);
+      }
+    }
+    jsonl << "{\"cell\":\"A" << length + 1 << "\",\"row\":" << length + 1
+          << ",\"col\":1,\"kind\":0,\"label\":\"" << text << "\"}\n";
+  }
+  jsonl.close();
+  const std::string book = path("long.xlsx");
+  import_and_save(path("long.jsonl"), book);
+  // What the sheet holds, as dump prints it, against the workbook.
+  const Output dump = run(tolva() + " -c TOLVACALC -c " + quoted("import " + path("long.jsonl")) +
+                          " -c dump 2>/dev/null | grep '^{\"cell\"' > " + path("long.dump"));
+  ASSERT_EQ(dump.status, 0) << dump.out;
+  ASSERT_EQ(run("wc -l < " + path("long.dump")).out, std::to_string(kLongest + 1) + "\n");
+  const Output o = run(python() + " " + source("tests/tolva/xlsx/read_back.py") + " compare " +
+                       path("long.dump") + " " + book);
+  EXPECT_EQ(o.status, 0) << o.out;
+}
+
+TEST_F(TolvaXlsx, LabelsInTheCodePageChosen) {
+  if (python().empty()) GTEST_SKIP() << "no python3 with openpyxl";
+  // Byte 0x9B is a cent sign in code page 437 and o with a stroke in 850.
+  std::ofstream(path("cp.cdf"), std::ios::binary) << "\"\x9B\"\r\n";
+  ASSERT_EQ(run(tolva() + " convert " + path("cp.cdf") + " " + path("437.xlsx")).status, 0);
+  ASSERT_EQ(
+      run(tolva() + " convert --encoding cp850 " + path("cp.cdf") + " " + path("850.xlsx")).status,
+      0);
+  EXPECT_NE(describe(path("437.xlsx")).find("A1 label '\u00a2'\n"), std::string::npos);
+  EXPECT_NE(describe(path("850.xlsx")).find("A1 label '\u00f8'\n"), std::string::npos);
+}
+
+TEST_F(TolvaXlsx, ManyFilesAndStandardOutput) {
+  fs::copy_file(source("examples/budget.cdf"), path("budget.cdf"));
+  fs::copy_file(source("examples/budget.wks"), path("sheet.wks"));
+  Output o = run(tolva() + " convert " + path("budget.cdf") + " " + path("sheet.wks") +
+                 " --to xlsx -o " + dir_);
+  ASSERT_EQ(o.status, 0) << o.out;
+  EXPECT_TRUE(fs::exists(path("budget.xlsx")));
+  EXPECT_TRUE(fs::exists(path("sheet.xlsx")));
+  // Standard output gets the workbook; the summary goes to standard error.
+  o = run(tolva() + " convert " + path("budget.cdf") + " - --to XLSX 2>/dev/null > " +
+          path("out.xlsx"));
+  ASSERT_EQ(o.status, 0) << o.out;
+  EXPECT_EQ(read_file(path("out.xlsx")).substr(0, 2), "PK");
+  if (python().empty()) return;
+  EXPECT_EQ(describe(path("out.xlsx")), describe(path("budget.xlsx")));
+}
+
+TEST_F(TolvaXlsx, RefusalsNameTheReason) {
+  Output o =
+      run(tolva() + " convert " + source("examples/budget.cdf") + " " + path("no/such.xlsx"));
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out, "tolva: " + path("no/such.xlsx") + ": cannot write " + path("no/such.xlsx") +
+                       ": No such file or directory\n");
+  EXPECT_FALSE(fs::exists(path("no")));
+  // An old file is kept when the save fails, and nothing is left beside it.
+  fs::create_directories(path("ro"));
+  std::ofstream(path("ro/old.xlsx")) << "old";
+  fs::permissions(path("ro"), fs::perms::owner_read | fs::perms::owner_exec);
+  o = run(tolva() + " convert " + source("examples/budget.cdf") + " " + path("ro/old.xlsx"));
+  fs::permissions(path("ro"), fs::perms::owner_all);
+  if (getuid() != 0) {
+    EXPECT_EQ(o.status, 1) << o.out;
+    EXPECT_EQ(read_file(path("ro/old.xlsx")), "old");
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(path("ro")), fs::directory_iterator()), 1);
+}
+
+}  // namespace
