@@ -15,9 +15,9 @@
 #include "addin/sheet_settings.h"
 #include "host/formula_rows.h"
 #include "host/session.h"
+#include "linux_files/temporary.h"
 #include "pc/dos.h"
 #include "pc/dos_memory.h"
-#include "pc/dos_temporary.h"
 #include "pc/far_call.h"
 #include "pc/le_bytes.h"
 
@@ -126,7 +126,7 @@ std::string text_at(pc::FarPtr p) {
 }
 
 // A save writes a temporary file of its own beside its target first (see
-// pc/dos_temporary.h); the target is replaced only when the whole save
+// linux_files/temporary.h); the target is replaced only when the whole save
 // succeeded.
 constexpr char kTemporaryTag[] = "tolva";
 
@@ -155,7 +155,7 @@ void open_file(Sheet& s, pc::Regs& r) {
   }
   if (r.al() == addin::kOpenCreate) {
     std::string temp;
-    pc::dos::Result h = pc::dos::create_temporary(
+    pc::dos::Result h = linux_files::create_temporary(
         exact_path.empty() ? name.c_str() : exact_path.c_str(), kTemporaryTag, &temp);
     if (!h.ok()) return;
     s.saves.push_back(
@@ -467,14 +467,14 @@ bool finish_saves(Sheet& s, bool success) {
   for (auto& p : s.saves) {
     // A temporary file whose close failed may not hold what was written.
     if (!success || !p.closed_ok) {
-      pc::dos::discard_temporary(p.temp);
+      linux_files::discard_temporary(p.temp);
       if (!p.closed_ok) ok = false;
       continue;
     }
     // The new file takes the old one's place in one step.
     const pc::dos::Result committed = p.exact.empty()
-                                          ? pc::dos::commit_temporary(p.temp, p.target.c_str())
-                                          : pc::dos::commit_temporary_exact(p.temp, p.exact);
+                                          ? linux_files::commit_temporary(p.temp, p.target.c_str())
+                                          : linux_files::commit_temporary_exact(p.temp, p.exact);
     if (!committed.ok()) ok = false;
   }
   s.saves.clear();

@@ -1,7 +1,9 @@
 // The DOS services the programs are written against, supplied natively on
-// Linux: file handles with DOS error codes, DOS file names mapped onto the
-// host file system, the console services, the program segment prefix's
-// command tail, the environment block and the date.
+// Linux: file handles with DOS error codes (dos_files.cpp), DOS file names
+// mapped onto the host file system (dos_names.cpp), the console services
+// (dos_console.cpp), the program segment prefix's command tail and the
+// environment block (dos_process.cpp), the date (dos_date.cpp) and the fault
+// injection for tests (dos_faults.cpp).
 //
 // Nothing here throws. Every file operation returns a `Result`: an error code
 // (0 for success, otherwise a DOS error code) and a value (a handle, a byte
@@ -114,13 +116,17 @@ enum class Op {
   kRemove,
   kRename,
   kGetAttributes,
-  kReplace,  // replace_file (dos_replace.h)
+  kReplace,  // replace_file (linux_files/replace.h)
 };
 void inject_error(Op op, uint16_t error, int skip = 0);
 // The (skip + 1)-th file write stores at most `max_bytes` bytes and reports
 // that count (a full disk).
 void inject_short_write(uint16_t max_bytes, int skip = 0);
 void clear_faults();
+// Counts a call of `op`: the error of an injected fault that fires now, or
+// 0. Every file service calls it first; so does a layer above that offers a
+// file operation of its own (the replace of linux_files).
+uint16_t take_fault(Op op);
 // True while an injected fault or short write has not fired yet: a test
 // that arms the n-th call learns that the run never reached it.
 bool faults_pending();

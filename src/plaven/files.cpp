@@ -2,9 +2,9 @@
 // backup, and merging a text file into the current macro.
 #include <cstring>
 
+#include "linux_files/replace.h"
 #include "pc/bios.h"
 #include "pc/dos.h"
-#include "pc/dos_replace.h"
 #include "plaven/editor.h"
 #include "vornec/macro_file.h"
 
@@ -176,8 +176,8 @@ const char* Editor::save_macro_file() {
   // Until then every file stays as it was.
   char temp[FILE_NAME_SIZE + 8] = {};
   char aside[FILE_NAME_SIZE + 8] = {};
-  if (!pc::dos::temporary_name_avoiding(file_name, backup, nullptr, temp, sizeof temp) ||
-      !pc::dos::temporary_name_avoiding(backup, file_name, temp, aside, sizeof aside)) {
+  if (!linux_files::temporary_name_avoiding(file_name, backup, nullptr, temp, sizeof temp) ||
+      !linux_files::temporary_name_avoiding(backup, file_name, temp, aside, sizeof aside)) {
     return kCannotCreate;
   }
   pc::dos::Result created = pc::dos::create(temp, 0);
@@ -205,7 +205,7 @@ const char* Editor::save_macro_file() {
   }
   // A file named like its backup (KEYS.BAK) is simply replaced.
   const bool keep_backup = std::strcmp(backup, file_name) != 0;
-  if (!pc::dos::replace_keeping_backup(temp, file_name, keep_backup ? backup : nullptr, aside)
+  if (!linux_files::replace_keeping_backup(temp, file_name, keep_backup ? backup : nullptr, aside)
            .ok()) {
     pc::dos::remove(temp);
     return kStrangeDelete;

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "linux_files/replace.h"
 #include "pc/dos.h"
-#include "pc/dos_replace.h"
 #include "sorran/help_encoder.h"
 #include "sorran/help_screen.h"
 
@@ -155,7 +155,7 @@ BuildResult build_help_file(const char* out, const char* const* screens, int cou
     return result;
   }
   // One step, so that a failure leaves the old file in place.
-  if (!dos::replace_file(buffers.temp_name, out).ok()) {
+  if (!linux_files::replace_file(buffers.temp_name, out).ok()) {
     dos::remove(buffers.temp_name);
     return BuildResult{BuildStatus::kCannotWrite};
   }

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "linux_files/replace.h"
 #include "pc/dos.h"
-#include "pc/dos_replace.h"
 #include "pc/le_bytes.h"
 #include "sorran/help_screen.h"
 #include "sorran/messages.h"
@@ -116,8 +116,8 @@ bool open_output(uint16_t* out, bool* direct) {
       return true;
     }
   }
-  if (!dos::temporary_name_avoiding(name, nullptr, nullptr, buffers.temp_name,
-                                    sizeof buffers.temp_name)) {
+  if (!linux_files::temporary_name_avoiding(name, nullptr, nullptr, buffers.temp_name,
+                                            sizeof buffers.temp_name)) {
     return false;
   }
   const dos::Result created = dos::create(buffers.temp_name);
@@ -177,7 +177,8 @@ int run_sorran(const uint8_t* psp, const std::vector<uint8_t>& environment, Prin
     if (message == nullptr && !closed) message = kMsgWriteFailure;
     if (!direct) {
       // The whole listing takes the old file's place; a failed one goes.
-      if (message == nullptr && !dos::replace_file(buffers.temp_name, buffers.output_name).ok()) {
+      if (message == nullptr &&
+          !linux_files::replace_file(buffers.temp_name, buffers.output_name).ok()) {
         message = kMsgWriteFailure;
       }
       if (message != nullptr) dos::remove(buffers.temp_name);

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "pc/dos_temporary.h"
+#include "linux_files/temporary.h"
 
 namespace tolva {
 
@@ -32,9 +32,9 @@ bool read_whole_file(const std::string& path, std::string* bytes, std::string* w
 
 bool write_file_replacing(const std::string& path, const std::string& bytes, std::string* why) {
   // A temporary file of its own beside the target, as every save of tolva
-  // writes (see pc/dos_temporary.h): deleted on failure and on the signals.
+  // writes (see linux_files/temporary.h): deleted on failure and on the signals.
   std::string temp;
-  const int fd = pc::dos::create_temporary_file(path, "tolva", &temp);
+  const int fd = linux_files::create_temporary_file(path, "tolva", &temp);
   if (fd < 0) {
     *why = std::string("cannot create it: ") + std::strerror(errno);
     return false;
@@ -51,10 +51,10 @@ bool write_file_replacing(const std::string& path, const std::string& bytes, std
   if (done != bytes.size() || !closed) {
     *why = std::string("cannot write it: ") +
            std::strerror(done != bytes.size() ? (write_errno ? write_errno : ENOSPC) : errno);
-    pc::dos::discard_temporary(temp);
+    linux_files::discard_temporary(temp);
     return false;
   }
-  const int error = pc::dos::commit_temporary_file(temp, path);
+  const int error = linux_files::commit_temporary_file(temp, path);
   if (error != 0) {
     *why = std::string("cannot replace it: ") + std::strerror(error);
     return false;

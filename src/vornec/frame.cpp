@@ -6,8 +6,8 @@
 
 #include <cstring>
 
+#include "linux_files/replace.h"
 #include "pc/dos.h"
-#include "pc/dos_replace.h"
 #include "vornec/letters.h"
 
 namespace vornec {
@@ -137,8 +137,8 @@ Status parse_command_line(RunContext& run, const uint8_t* psp, Mode* mode) {
 }
 
 void output_temp_name(const RunContext& run, const char* output_name, char* out) {
-  if (!pc::dos::temporary_name_avoiding(output_name, run.options.source_name, nullptr, out,
-                                        NAME_CAPACITY)) {
+  if (!linux_files::temporary_name_avoiding(output_name, run.options.source_name, nullptr, out,
+                                            NAME_CAPACITY)) {
     out[0] = '\0';
   }
 }
@@ -148,10 +148,10 @@ bool install_output(const RunContext& run, const char* temp_name, const char* ou
   // for the old output: then the old output is simply replaced.
   const bool keep_backup = strcasecmp(run.options.backup_name, run.options.source_name) != 0;
   char aside[NAME_CAPACITY];
-  if (!pc::dos::temporary_name_avoiding(run.options.backup_name, run.options.source_name, nullptr,
-                                        aside, sizeof aside) ||
-      !pc::dos::replace_keeping_backup(temp_name, output_name,
-                                       keep_backup ? run.options.backup_name : nullptr, aside)
+  if (!linux_files::temporary_name_avoiding(run.options.backup_name, run.options.source_name,
+                                            nullptr, aside, sizeof aside) ||
+      !linux_files::replace_keeping_backup(temp_name, output_name,
+                                           keep_backup ? run.options.backup_name : nullptr, aside)
            .ok()) {
     (void)pc::dos::remove(temp_name);
     return false;

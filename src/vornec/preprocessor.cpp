@@ -4,9 +4,9 @@
 
 #include <cstring>
 
+#include "linux_files/replace.h"
+#include "linux_files/same_file.h"
 #include "pc/dos.h"
-#include "pc/dos_replace.h"
-#include "pc/dos_same_file.h"
 #include "vornec/letters.h"
 
 namespace vornec {
@@ -364,8 +364,8 @@ Status Preprocessor::include() {
   source_->file_line = 1;
   // The .TMP file being written cannot be a source: copied into itself it
   // would grow without end. Nor can an old .TMP file, which this run replaces.
-  if (run_->tmp.created && (pc::dos::same_file(name, run_->tmp.name) ||
-                            pc::dos::same_file(name, run_->tmp.final_name))) {
+  if (run_->tmp.created && (linux_files::same_file(name, run_->tmp.name) ||
+                            linux_files::same_file(name, run_->tmp.final_name))) {
     return error_exit(*run_, "Cannot open source file");
   }
   pc::dos::Result opened = pc::dos::open(name, pc::dos::kOpenRead);
@@ -394,7 +394,7 @@ Status Preprocessor::end_of_file(bool* finished) {
   // The expanded text is whole: with /K it becomes the .TMP file now, so
   // that it stays even when the compilation stops on an error in it.
   if (run_->options.keep_tmp) {
-    if (!pc::dos::replace_file(run_->tmp.name, run_->tmp.final_name).ok()) {
+    if (!linux_files::replace_file(run_->tmp.name, run_->tmp.final_name).ok()) {
       return error_exit(*run_, "Error in creating .TMP file");
     }
     run_->tmp.placed = true;

@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-#include "pc/dos_replace.h"
+#include "linux_files/replace.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ TEST_F(SweepTest, PassesAWriterThatReplacesTheFileWhenWhole) {
     const dos::Result b = dos::write(handle, "text", 4);
     const bool closed = dos::close(handle).ok();
     if (!(a.ok() && a.value == 4 && b.ok() && b.value == 4 && closed) ||
-        !dos::replace_file("OUT.TX$", "OUT.TXT").ok()) {
+        !linux_files::replace_file("OUT.TX$", "OUT.TXT").ok()) {
       dos::remove("OUT.TX$");
       return false;
     }

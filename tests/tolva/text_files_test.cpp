@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/dos_temporary.h"
+#include "linux_files/temporary.h"
 
 namespace {
 
@@ -53,12 +53,12 @@ TEST(TextFiles, AWriteReplacesTheFileWholeAndLeavesNoTemporaryFile) {
 TEST(TextFiles, TheTemporaryFileIsNamedForItsTarget) {
   TempDir dir;
   std::string temp;
-  const int fd = pc::dos::create_temporary_file(dir.file("a.csv"), "tolva", &temp);
+  const int fd = linux_files::create_temporary_file(dir.file("a.csv"), "tolva", &temp);
   ASSERT_GE(fd, 0);
   close(fd);
   EXPECT_EQ(temp.substr(0, dir.file(".a.csv.tolva-").size()), dir.file(".a.csv.tolva-"));
   EXPECT_EQ(temp.size(), dir.file(".a.csv.tolva-").size() + 6);
-  EXPECT_EQ(pc::dos::commit_temporary_file(temp, dir.file("a.csv")), 0);
+  EXPECT_EQ(linux_files::commit_temporary_file(temp, dir.file("a.csv")), 0);
   EXPECT_EQ(dir.names(), std::vector<std::string>{"a.csv"});
 }
 

@@ -13,7 +13,7 @@
 #include <span>
 #include <utility>
 
-#include "pc/dos_temporary.h"
+#include "linux_files/temporary.h"
 #include "pc/le_bytes.h"
 #include "sheet/cell_record.h"
 #include "sheet/function_table.h"
@@ -345,7 +345,7 @@ WriteResult write_workbook(const host::Sheet& sheet, const std::string& path,
   // only when it is whole.
   std::string temp;
   errno = 0;
-  const pc::dos::Result created = pc::dos::create_temporary(path.c_str(), kTemporaryTag, &temp);
+  const pc::dos::Result created = linux_files::create_temporary(path.c_str(), kTemporaryTag, &temp);
   if (!created.ok()) {
     result.error = "cannot write " + path + ": " + system_reason(created);
     return result;
@@ -359,7 +359,7 @@ WriteResult write_workbook(const host::Sheet& sheet, const std::string& path,
   lxw_worksheet* ws = wb != nullptr ? workbook_add_worksheet(wb, kSheetName) : nullptr;
   if (ws == nullptr) {
     if (wb != nullptr) workbook_close(wb);
-    pc::dos::discard_temporary(temp);
+    linux_files::discard_temporary(temp);
     result.error = "cannot write " + path + ": the workbook could not be started";
     return result;
   }
@@ -380,12 +380,12 @@ WriteResult write_workbook(const host::Sheet& sheet, const std::string& path,
   const lxw_error closed = workbook_close(wb);
   if (e == LXW_NO_ERROR) e = closed;
   if (e != LXW_NO_ERROR) {
-    pc::dos::discard_temporary(temp);
+    linux_files::discard_temporary(temp);
     result.error = "cannot write " + path + ": " + lxw_strerror(e);
     return result;
   }
   errno = 0;
-  const pc::dos::Result committed = pc::dos::commit_temporary_exact(temp, path);
+  const pc::dos::Result committed = linux_files::commit_temporary_exact(temp, path);
   if (!committed.ok()) {
     result.error = "cannot write " + path + ": " + system_reason(committed);
     return result;

@@ -26,10 +26,12 @@
 
 #include "pc/dos.h"
 
-namespace pc::dos {
+namespace linux_files {
+
+using pc::dos::Result;
 
 // Temporary files that can be pending at once.
-constexpr int kMaxTemporaries = kMaxHandles;
+constexpr int kMaxTemporaries = pc::dos::kMaxHandles;
 
 // Creates a temporary file beside the DOS name `beside`, open for reading and
 // writing. value: the handle; `*path` receives its Linux path.
@@ -54,4 +56,4 @@ int create_temporary_file(const std::string& target, const char* tag, std::strin
 // rename, and then the temporary file is deleted.
 int commit_temporary_file(const std::string& path, const std::string& target);
 
-}  // namespace pc::dos
+}  // namespace linux_files

@@ -1,4 +1,4 @@
-#include "pc/dos_temporary.h"
+#include "linux_files/temporary.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -12,9 +12,15 @@
 #include <cstring>
 #include <ctime>
 
-#include "pc/dos_replace.h"
+#include "linux_files/replace.h"
 
-namespace pc::dos {
+namespace linux_files {
+
+using pc::dos::kFileExists;
+using pc::dos::kOk;
+using pc::dos::kPathNotFound;
+using pc::dos::kTooManyOpenFiles;
+
 namespace {
 
 // The registry of pending temporary files, read by the signal handler. A
@@ -177,11 +183,11 @@ Result settle(const std::string& path, Result r) {
 Result create_temporary(const char* beside, const char* tag, std::string* path) {
   // Beside the file that will be replaced, so that the replace is a rename
   // within one directory (and one file system).
-  const std::string stem = temporary_stem(replaced_path(host_path(beside, true)), tag);
+  const std::string stem = temporary_stem(replaced_path(pc::dos::host_path(beside, true)), tag);
   if (stem.empty()) return {kPathNotFound, 0};
   Result r{kOk, 0};
   const Reserved how = reserve(stem, path, [&r](const std::string& candidate) {
-    r = create_new_host(candidate);
+    r = pc::dos::create_new_host(candidate);
     if (r.error == kFileExists) return Made::kTaken;
     return r.ok() ? Made::kCreated : Made::kFailed;
   });
@@ -239,4 +245,4 @@ int commit_temporary_file(const std::string& path, const std::string& target) {
   return error;
 }
 
-}  // namespace pc::dos
+}  // namespace linux_files

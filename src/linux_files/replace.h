@@ -1,5 +1,7 @@
 // Replacing a file by another in one step, for programs that write a new
 // version beside the old one and keep the old until the new one is complete.
+// The targets are DOS names (mapped as pc::dos::host_path maps them) or
+// Linux paths; the results and errors are the DOS layer's.
 #pragma once
 
 #include <cstddef>
@@ -7,7 +9,9 @@
 
 #include "pc/dos.h"
 
-namespace pc::dos {
+namespace linux_files {
+
+using pc::dos::Result;
 
 // Puts the file `from` in the place of `to`: an existing `to` (matched as
 // `host_path` matches names, so it keeps its name) is replaced at once, never
@@ -54,4 +58,4 @@ bool temporary_name_avoiding(const char* name, const char* avoid1, const char* a
 Result replace_keeping_backup(const char* temp, const char* target, const char* backup,
                               const char* aside);
 
-}  // namespace pc::dos
+}  // namespace linux_files

@@ -1,6 +1,6 @@
 // Temporary names, the one-step replace and the replace that keeps a backup,
 // with every step made to fail in turn.
-#include "pc/dos_replace.h"
+#include "linux_files/replace.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "dos_directory.h"
+#include "pc/dos_directory.h"
 
 namespace dos = pc::dos;
 
@@ -37,20 +37,22 @@ TEST(TemporaryName, ExtensionCutAndFilledWithTheMark) {
   };
   for (const auto& c : cases) {
     char out[64];
-    ASSERT_TRUE(dos::temporary_name(c.name, c.mark, out, sizeof out)) << c.name;
+    ASSERT_TRUE(linux_files::temporary_name(c.name, c.mark, out, sizeof out)) << c.name;
     EXPECT_STREQ(out, c.temp);
   }
   char small[8];
-  EXPECT_FALSE(dos::temporary_name("LONGNAME.MAC", '$', small, sizeof small));
+  EXPECT_FALSE(linux_files::temporary_name("LONGNAME.MAC", '$', small, sizeof small));
 }
 
 TEST(TemporaryName, AvoidsTheNamesGiven) {
   char out[32];
-  ASSERT_TRUE(dos::temporary_name_avoiding("KEYS.MAC", "keys.ma$", nullptr, out, sizeof out));
+  ASSERT_TRUE(
+      linux_files::temporary_name_avoiding("KEYS.MAC", "keys.ma$", nullptr, out, sizeof out));
   EXPECT_STREQ(out, "KEYS.MA~");
-  ASSERT_TRUE(dos::temporary_name_avoiding("KEYS.BAK", "KEYS.BA$", "KEYS.BA~", out, sizeof out));
+  ASSERT_TRUE(
+      linux_files::temporary_name_avoiding("KEYS.BAK", "KEYS.BA$", "KEYS.BA~", out, sizeof out));
   EXPECT_STREQ(out, "KEYS.BA!");
-  ASSERT_TRUE(dos::temporary_name_avoiding("KEYS.MAC", nullptr, nullptr, out, sizeof out));
+  ASSERT_TRUE(linux_files::temporary_name_avoiding("KEYS.MAC", nullptr, nullptr, out, sizeof out));
   EXPECT_STREQ(out, "KEYS.MA$");
 }
 
@@ -87,25 +89,30 @@ TEST_F(Replace, KeepingTheBackup) {
     SCOPED_TRACE(f.what);
     for (const auto& [name, bytes] : before) put(name, bytes);
     dos::inject_error(f.op, dos::kAccessDenied, f.skip);
-    EXPECT_FALSE(dos::replace_keeping_backup("KEYS.MA$", "KEYS.MAC", "KEYS.BAK", "KEYS.BA$").ok());
+    EXPECT_FALSE(
+        linux_files::replace_keeping_backup("KEYS.MA$", "KEYS.MAC", "KEYS.BAK", "KEYS.BA$").ok());
     dos::clear_faults();
     EXPECT_EQ(files(), before);
   }
-  EXPECT_TRUE(dos::replace_keeping_backup("KEYS.MA$", "KEYS.MAC", "KEYS.BAK", "KEYS.BA$").ok());
+  EXPECT_TRUE(
+      linux_files::replace_keeping_backup("KEYS.MA$", "KEYS.MAC", "KEYS.BAK", "KEYS.BA$").ok());
   EXPECT_EQ(files(), after);
 }
 
 TEST_F(Replace, WithoutOldFileOrBackup) {
   put("keys.ma$", "new");
-  EXPECT_TRUE(dos::replace_keeping_backup("KEYS.MA$", "KEYS.MAC", "KEYS.BAK", "KEYS.BA$").ok());
+  EXPECT_TRUE(
+      linux_files::replace_keeping_backup("KEYS.MA$", "KEYS.MAC", "KEYS.BAK", "KEYS.BA$").ok());
   EXPECT_EQ(files(), (Files{{"keys.mac", "new"}}));
   put("keys.ma$", "newer");
-  EXPECT_TRUE(dos::replace_keeping_backup("KEYS.MA$", "KEYS.MAC", nullptr, "KEYS.BA$").ok());
+  EXPECT_TRUE(
+      linux_files::replace_keeping_backup("KEYS.MA$", "KEYS.MAC", nullptr, "KEYS.BA$").ok());
   EXPECT_EQ(files(), (Files{{"keys.mac", "newer"}}));
   // A directory of the target's name is not replaced.
   ASSERT_EQ(mkdir("keys.txt", 0755), 0);
   put("keys.tx$", "text");
-  EXPECT_FALSE(dos::replace_keeping_backup("KEYS.TX$", "KEYS.TXT", "KEYS.BAK", "KEYS.BA$").ok());
+  EXPECT_FALSE(
+      linux_files::replace_keeping_backup("KEYS.TX$", "KEYS.TXT", "KEYS.BAK", "KEYS.BA$").ok());
 }
 
 TEST_F(Replace, DevicesAndLinksAreMarked) {

@@ -1,4 +1,4 @@
-#include "pc/dos_temporary.h"
+#include "linux_files/temporary.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "dos_directory.h"
+#include "pc/dos_directory.h"
 
 namespace dos = pc::dos;
 
@@ -57,8 +57,8 @@ TEST_F(Temporaries, NamedAfterTheTargetInItsDirectory) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.target);
     std::string first, second;
-    dos::Result a = dos::create_temporary(c.target, "tolva", &first);
-    dos::Result b = dos::create_temporary(c.target, "tolva", &second);
+    dos::Result a = linux_files::create_temporary(c.target, "tolva", &first);
+    dos::Result b = linux_files::create_temporary(c.target, "tolva", &second);
     ASSERT_TRUE(a.ok());
     ASSERT_TRUE(b.ok());
     EXPECT_TRUE(temporary_of(first, c.stem)) << first;
@@ -66,8 +66,8 @@ TEST_F(Temporaries, NamedAfterTheTargetInItsDirectory) {
     EXPECT_NE(first, second);
     dos::close(static_cast<uint16_t>(a.value));
     dos::close(static_cast<uint16_t>(b.value));
-    dos::discard_temporary(first);
-    dos::discard_temporary(second);
+    linux_files::discard_temporary(first);
+    linux_files::discard_temporary(second);
   }
   EXPECT_EQ(entries("."), (std::set<std::string>{"Keys.Cdf", "sub"}));
   EXPECT_EQ(entries("sub"), std::set<std::string>{});
@@ -77,21 +77,21 @@ TEST_F(Temporaries, NamedAfterTheTargetInItsDirectory) {
 TEST_F(Temporaries, CommittedTheyReplaceTheTarget) {
   put("Keys.Cdf", "old");
   std::string path;
-  dos::Result h = dos::create_temporary("KEYS.CDF", "tolva", &path);
+  dos::Result h = linux_files::create_temporary("KEYS.CDF", "tolva", &path);
   ASSERT_TRUE(h.ok());
   ASSERT_EQ(dos::write(static_cast<uint16_t>(h.value), "new", 3).value, 3u);
   ASSERT_TRUE(dos::close(static_cast<uint16_t>(h.value)).ok());
   EXPECT_EQ(get("Keys.Cdf"), "old");
-  EXPECT_TRUE(dos::commit_temporary(path, "KEYS.CDF").ok());
+  EXPECT_TRUE(linux_files::commit_temporary(path, "KEYS.CDF").ok());
   EXPECT_EQ(get("Keys.Cdf"), "new");
   EXPECT_EQ(entries("."), std::set<std::string>{"Keys.Cdf"});
   // A target that cannot be replaced (a directory) keeps what it is, and
   // the temporary file is deleted.
   ASSERT_EQ(mkdir("dir", 0755), 0);
-  h = dos::create_temporary("DIR", "tolva", &path);
+  h = linux_files::create_temporary("DIR", "tolva", &path);
   ASSERT_TRUE(h.ok());
   dos::close(static_cast<uint16_t>(h.value));
-  EXPECT_FALSE(dos::commit_temporary(path, "DIR").ok());
+  EXPECT_FALSE(linux_files::commit_temporary(path, "DIR").ok());
   EXPECT_EQ(entries("."), (std::set<std::string>{"Keys.Cdf", "dir"}));
 }
 
@@ -106,7 +106,7 @@ TEST_F(Temporaries, CreatedOnlyWhereNoFileIs) {
   // The fault injection counts it as a create.
   dos::inject_error(dos::Op::kCreate, dos::kAccessDenied);
   std::string path;
-  EXPECT_EQ(dos::create_temporary("OTHER", "tolva", &path).error, dos::kAccessDenied);
+  EXPECT_EQ(linux_files::create_temporary("OTHER", "tolva", &path).error, dos::kAccessDenied);
   EXPECT_FALSE(dos::faults_pending());
   EXPECT_EQ(entries("."), (std::set<std::string>{"mine", "new"}));
 }
@@ -115,34 +115,34 @@ TEST_F(Temporaries, ALongNameIsCutToFitOneComponent) {
   const std::string name(NAME_MAX, 'n');
   put(name, "old");
   std::string path;
-  dos::Result h = dos::create_temporary(name.c_str(), "tolva", &path);
+  dos::Result h = linux_files::create_temporary(name.c_str(), "tolva", &path);
   ASSERT_TRUE(h.ok());
   EXPECT_EQ(path.size(), static_cast<size_t>(NAME_MAX));
   EXPECT_TRUE(temporary_of(path, "." + name.substr(0, NAME_MAX - 14) + ".tolva-")) << path;
   dos::close(static_cast<uint16_t>(h.value));
-  EXPECT_TRUE(dos::commit_temporary(path, name.c_str()).ok());
+  EXPECT_TRUE(linux_files::commit_temporary(path, name.c_str()).ok());
   EXPECT_EQ(get(name), "");
 }
 
 TEST_F(Temporaries, AsManyPendingAsTheRegistryHolds) {
   std::vector<std::string> paths;
-  for (int i = 0; i < dos::kMaxTemporaries; ++i) {
+  for (int i = 0; i < linux_files::kMaxTemporaries; ++i) {
     std::string path;
-    dos::Result h = dos::create_temporary("T", "tolva", &path);
+    dos::Result h = linux_files::create_temporary("T", "tolva", &path);
     ASSERT_TRUE(h.ok()) << i;
     dos::close(static_cast<uint16_t>(h.value));
     paths.push_back(path);
   }
   std::string path;
-  EXPECT_EQ(dos::create_temporary("T", "tolva", &path).error, dos::kTooManyOpenFiles);
+  EXPECT_EQ(linux_files::create_temporary("T", "tolva", &path).error, dos::kTooManyOpenFiles);
   EXPECT_EQ(entries(".").size(), paths.size());
-  dos::discard_temporary(paths.back());
+  linux_files::discard_temporary(paths.back());
   paths.pop_back();
-  dos::Result h = dos::create_temporary("T", "tolva", &path);
+  dos::Result h = linux_files::create_temporary("T", "tolva", &path);
   ASSERT_TRUE(h.ok());
   dos::close(static_cast<uint16_t>(h.value));
   paths.push_back(path);
-  for (const std::string& p : paths) dos::discard_temporary(p);
+  for (const std::string& p : paths) linux_files::discard_temporary(p);
   EXPECT_EQ(entries("."), std::set<std::string>{});
 }
 
