@@ -141,7 +141,7 @@ void Editor::edit_file() {
   }
   // The signature first, the end word last, an even size, and at least one
   // record: a file without records has no macro to stand in.
-  if (size < 4 || size % 2 != 0 || word_at(gap_end_) != vornec::MAC_SIGNATURE ||
+  if (size < 4 || size % 2 != 0 || word_at(gap_end_) != vornec::kMacSignature ||
       word_at(MACRO_BUFFER_SIZE - 2) != 0 || word_at(gap_end_ + 2) == 0) {
     end_program(kNotMacroFile);
     return;
@@ -158,7 +158,7 @@ void Editor::start_editor(const uint8_t* psp) {
 }
 
 const char* Editor::save_macro_file() {
-  put_word(0, vornec::MAC_SIGNATURE);
+  put_word(0, vornec::kMacSignature);
   // The backup name: the name with its extension (from the first "." of its
   // last component on) replaced by ".BAK".
   char backup[FILE_NAME_SIZE + 4] = {};

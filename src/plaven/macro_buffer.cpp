@@ -128,7 +128,7 @@ size_t Editor::file_image(uint8_t* out, size_t capacity) const {
   if (gap_start_ + high > capacity) return 0;
   for (size_t i = 0; i < gap_start_; ++i) out[i] = buffer_[i];
   for (size_t i = 0; i < high; ++i) out[gap_start_ + i] = buffer_[gap_end_ + i];
-  if (gap_start_ + high >= 2) vornec::put_word(out, vornec::MAC_SIGNATURE);
+  if (gap_start_ + high >= 2) vornec::put_word(out, vornec::kMacSignature);
   return gap_start_ + high;
 }
 

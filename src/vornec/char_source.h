@@ -26,13 +26,13 @@
 
 namespace vornec {
 
-inline constexpr size_t SOURCE_BUFFER_SIZE = 256;
-inline constexpr uint8_t END_OF_INPUT_MARK = 0x1A;
+inline constexpr size_t kSourceBufferSize = 256;
+inline constexpr uint8_t kEndOfInputMark = 0x1A;
 // What read_char stores for the end of the input.
-inline constexpr int END_OF_INPUT = -1;
+inline constexpr int kEndOfInput = -1;
 // A NUL would end the texts the preprocessor keeps and becomes the key
 // 0x0000, which ends a record: both stages refuse it where it is content.
-inline constexpr const char* MSG_NUL_IN_SOURCE = "Null character in source";
+inline constexpr const char* kMsgNulInSource = "Null character in source";
 
 class CharSource {
  public:
@@ -43,14 +43,14 @@ class CharSource {
   // read starts at the file's current position.
   void drop_buffer();
 
-  // The next character (0 to 255), or END_OF_INPUT. A failing read ends the
+  // The next character (0 to 255), or kEndOfInput. A failing read ends the
   // run with "Error in reading source file".
   Status read_char(int* c) {
     // The usual character: in the buffer, nothing pushed back, not a line
     // end or the end mark.
     if (!has_pushed_ && position_ < limit_) {
       const uint8_t ch = buffer_[position_];
-      if (ch > 0x1A || (ch != 0x0A && ch != 0x0D && ch != END_OF_INPUT_MARK)) {
+      if (ch > 0x1A || (ch != 0x0A && ch != 0x0D && ch != kEndOfInputMark)) {
         ++position_;
         cr_supplied_ = false;
         after_cr_ = false;
@@ -70,7 +70,7 @@ class CharSource {
     uint16_t at = from;
     while (at < limit_) {
       const uint8_t ch = buffer_[at];
-      if (ch <= 0x1A && (ch == 0x0A || ch == 0x0D || ch == END_OF_INPUT_MARK)) break;
+      if (ch <= 0x1A && (ch == 0x0A || ch == 0x0D || ch == kEndOfInputMark)) break;
       ++at;
     }
     if (at != from) {
@@ -104,7 +104,7 @@ class CharSource {
   uint16_t data_length_ = 0;  // bytes of the file in the buffer
   uint16_t limit_ = 0;        // data_length_, plus one for a placed end mark
   uint16_t position_ = 0;     // next byte to take
-  int pushed_ = END_OF_INPUT;
+  int pushed_ = kEndOfInput;
   bool has_pushed_ = false;
   // The last character taken from the buffer was a carriage return (one of
   // the file's or one supplied): a line feed then is read as it is.
@@ -112,7 +112,7 @@ class CharSource {
   // A carriage return was supplied for the bare line feed at position_,
   // which is still to be taken.
   bool cr_supplied_ = false;
-  uint8_t buffer_[SOURCE_BUFFER_SIZE] = {};
+  uint8_t buffer_[kSourceBufferSize] = {};
 };
 
 }  // namespace vornec

@@ -5,25 +5,25 @@
 
 namespace vornec {
 
-const ConditionKeyword CONDITION_KEYWORDS[CONDITION_KEYWORD_COUNT] = {
-    {"NEXTKEY(", COND_NEXTKEY, OperandKind::kKey},
-    {"CURSORKEY(", COND_CURSORKEY, OperandKind::kKey},
-    {"OCCUPIED", COND_OCCUPIED, OperandKind::kNone},
-    {"ZERO", COND_ZERO, OperandKind::kNone},
-    {"(", COND_FORMULA, OperandKind::kFormula},
-    {"FOUND", COND_FOUND, OperandKind::kNone},
-    {"WITHNOTE", COND_WITHNOTE, OperandKind::kNone},
-    {"TEXTEND", COND_TEXTEND, OperandKind::kNone},
-    {"THREED", COND_THREED, OperandKind::kNone},
+const ConditionKeyword kConditionKeywords[kConditionKeywordCount] = {
+    {"NEXTKEY(", kCondNextKey, OperandKind::kKey},
+    {"CURSORKEY(", kCondCursorKey, OperandKind::kKey},
+    {"OCCUPIED", kCondOccupied, OperandKind::kNone},
+    {"ZERO", kCondZero, OperandKind::kNone},
+    {"(", kCondFormula, OperandKind::kFormula},
+    {"FOUND", kCondFound, OperandKind::kNone},
+    {"WITHNOTE", kCondWithNote, OperandKind::kNone},
+    {"TEXTEND", kCondTextEnd, OperandKind::kNone},
+    {"THREED", kCondThreeD, OperandKind::kNone},
 };
 
-const ActionKeyword ACTION_KEYWORDS[ACTION_KEYWORD_COUNT] = {
-    {"RUN(", ACT_RUN, OperandKind::kKey, false},
-    {"GOTO(", ACT_GOTO, OperandKind::kKey, false},
-    {"ENDMACRO", ACT_ENDMACRO, OperandKind::kNone, false},
-    {"QUITMACROS", ACT_QUITMACROS, OperandKind::kNone, false},
-    {"CONTINUE", ACT_CONTINUE, OperandKind::kNone, false},
-    {"LOOPEXIT", ACT_LOOPEXIT, OperandKind::kNone, true},
+const ActionKeyword kActionKeywords[kActionKeywordCount] = {
+    {"RUN(", kActRun, OperandKind::kKey, false},
+    {"GOTO(", kActGoto, OperandKind::kKey, false},
+    {"ENDMACRO", kActEndMacro, OperandKind::kNone, false},
+    {"QUITMACROS", kActQuitMacros, OperandKind::kNone, false},
+    {"CONTINUE", kActContinue, OperandKind::kNone, false},
+    {"LOOPEXIT", kActLoopExit, OperandKind::kNone, true},
 };
 
 }  // namespace vornec

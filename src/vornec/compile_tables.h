@@ -26,10 +26,10 @@ struct ActionKeyword {
   bool needs_loop;      // LOOPEXIT: only inside a loop
 };
 
-inline constexpr size_t CONDITION_KEYWORD_COUNT = 9;
-extern const ConditionKeyword CONDITION_KEYWORDS[CONDITION_KEYWORD_COUNT];
+inline constexpr size_t kConditionKeywordCount = 9;
+extern const ConditionKeyword kConditionKeywords[kConditionKeywordCount];
 
-inline constexpr size_t ACTION_KEYWORD_COUNT = 6;
-extern const ActionKeyword ACTION_KEYWORDS[ACTION_KEYWORD_COUNT];
+inline constexpr size_t kActionKeywordCount = 6;
+extern const ActionKeyword kActionKeywords[kActionKeywordCount];
 
 }  // namespace vornec

@@ -8,15 +8,8 @@ namespace vornec {
 
 namespace {
 
-constexpr int TAB = 0x09;
-constexpr int LF = 0x0A;
-constexpr int CR = 0x0D;
-
-inline bool is_blank(int c) {
-  return c == ' ' || c == TAB || c == LF || c == CR;
-}
 inline bool is_line_char(int c) {
-  return c == TAB || c == LF || c == CR;
+  return c == kTab || c == kLf || c == kCr;
 }
 
 }  // namespace
@@ -26,7 +19,7 @@ inline bool is_line_char(int c) {
 // A NUL would become the key 0x0000, which ends a record: it is refused
 // wherever the compiler takes a character as content.
 Status StatementCompiler::checked(Item* item) {
-  if (item->c == 0) return error_exit_at_line(*run_, MSG_NUL_IN_SOURCE);
+  if (item->c == 0) return error_exit_at_line(*run_, kMsgNulInSource);
   return Status::kOk;
 }
 
@@ -34,15 +27,15 @@ Status StatementCompiler::next_significant_char(Item* item) {
   int c = 0;
   for (;;) {
     VORNEC_TRY(source_->read_char(&c));
-    if (c == END_OF_INPUT) break;
+    if (c == kEndOfInput) break;
     if (is_blank(c)) continue;
     if (c == ';') {
       do {
         const uint8_t* skipped = nullptr;
         source_->take_ordinary(&skipped);
         VORNEC_TRY(source_->read_char(&c));
-      } while (c != CR && c != END_OF_INPUT);
-      if (c == END_OF_INPUT) break;
+      } while (c != kCr && c != kEndOfInput);
+      if (c == kEndOfInput) break;
       continue;
     }
     if (c == '\\') {
@@ -50,14 +43,14 @@ Status StatementCompiler::next_significant_char(Item* item) {
         VORNEC_TRY(source_->read_char(&c));
       } while (is_blank(c));
       item->c = c;
-      item->escaped = c != END_OF_INPUT;
+      item->escaped = c != kEndOfInput;
       return checked(item);
     }
     item->c = c;
     item->escaped = false;
     return checked(item);
   }
-  item->c = END_OF_INPUT;
+  item->c = kEndOfInput;
   item->escaped = false;
   return Status::kOk;
 }
@@ -72,7 +65,7 @@ Status StatementCompiler::next_text_char(Item* item) {
     do {
       VORNEC_TRY(source_->read_char(&c));
     } while (is_line_char(c));
-    item->escaped = c != END_OF_INPUT;
+    item->escaped = c != kEndOfInput;
   }
   item->c = c;
   return checked(item);
@@ -132,7 +125,7 @@ Status StatementCompiler::handle_item(const Item& item) {
 
 Status StatementCompiler::special_key_item() {
   size_t length = 0;
-  VORNEC_TRY(collect_until('>', BRACKET_TEXT_CAPACITY, bracket_text_, &length));
+  VORNEC_TRY(collect_until('>', kBracketTextCapacity, bracket_text_, &length));
   KeyCode key = 0;
   size_t consumed = 0;
   VORNEC_TRY(special_key(*run_, bracket_text_, keys_, &key, &consumed));
@@ -160,7 +153,7 @@ Status StatementCompiler::control_structure() {
 
   control_text_[0] = static_cast<char>(first.c);
   size_t length = 1;
-  VORNEC_TRY(collect_until(']', CONTROL_TEXT_CAPACITY, control_text_, &length));
+  VORNEC_TRY(collect_until(']', kControlTextCapacity, control_text_, &length));
   size_t if_length = prefix_length(control_text_, "IF");
   if (if_length == 0) return error_exit_at_line(*run_, "Unknown control structure keyword");
   if (!assignment_seen_) {
@@ -191,7 +184,7 @@ Status StatementCompiler::assignment() {
   KeyCode key = 0;
   if (!item.escaped && item.c == '<') {
     size_t length = 0;
-    VORNEC_TRY(collect_until('>', BRACKET_TEXT_CAPACITY, bracket_text_, &length));
+    VORNEC_TRY(collect_until('>', kBracketTextCapacity, bracket_text_, &length));
     size_t consumed = 0;
     keys_.restart_allowed = false;
     Status status = special_key(*run_, bracket_text_, keys_, &key, &consumed);
@@ -205,13 +198,13 @@ Status StatementCompiler::assignment() {
 
   // The description: its first character after blanks and comments, the
   // rest as text, up to an unescaped "]".
-  uint8_t text[MAX_DESCRIPTION + 2] = {};
+  uint8_t text[kMaxDescription + 2] = {};
   size_t count = 0;
   VORNEC_TRY(next_significant_char(&item));
   for (;;) {
     if (item.end()) return error_exit_at_line(*run_, "End of file in description");
     if (!item.escaped && item.c == ']') break;
-    if (count == MAX_DESCRIPTION) return error_exit_at_line(*run_, "Description too big");
+    if (count == kMaxDescription) return error_exit_at_line(*run_, "Description too big");
     text[1 + count++] = static_cast<uint8_t>(item.c);
     VORNEC_TRY(next_text_char(&item));
   }
@@ -246,9 +239,9 @@ Status StatementCompiler::action(const char** text, bool is_then, uint8_t* code,
   const char* p = *text;
   const ActionKeyword* found = nullptr;
   size_t length = 0;
-  for (size_t i = 0; i < ACTION_KEYWORD_COUNT && found == nullptr; ++i) {
-    length = prefix_length(p, ACTION_KEYWORDS[i].keyword);
-    if (length != 0) found = &ACTION_KEYWORDS[i];
+  for (size_t i = 0; i < kActionKeywordCount && found == nullptr; ++i) {
+    length = prefix_length(p, kActionKeywords[i].keyword);
+    if (length != 0) found = &kActionKeywords[i];
   }
   if (found == nullptr) {
     return error_exit_at_line(*run_, is_then ? "No (true) action keyword found in conditional"
@@ -256,7 +249,7 @@ Status StatementCompiler::action(const char** text, bool is_then, uint8_t* code,
   }
   p += length;
   *code = found->code;
-  *operand = is_then ? FILLER_THEN : FILLER_ELSE;
+  *operand = is_then ? kFillerThen : kFillerElse;
   if (found->operand == OperandKind::kKey) {
     VORNEC_TRY(key_operand(&p, operand));
     if (*p != ')') return error_exit_at_line(*run_, "No closing parenthesis for action");
@@ -270,14 +263,14 @@ Status StatementCompiler::action(const char** text, bool is_then, uint8_t* code,
 }
 
 Status StatementCompiler::conditional(const char* text) {
-  VORNEC_TRY(image_->emit_word(*run_, MARK_IF));
+  VORNEC_TRY(image_->emit_word(*run_, kMarkIf));
   const char* p = text;
 
   const ConditionKeyword* condition = nullptr;
   size_t length = 0;
-  for (size_t i = 0; i < CONDITION_KEYWORD_COUNT && condition == nullptr; ++i) {
-    length = prefix_length(p, CONDITION_KEYWORDS[i].keyword);
-    if (length != 0) condition = &CONDITION_KEYWORDS[i];
+  for (size_t i = 0; i < kConditionKeywordCount && condition == nullptr; ++i) {
+    length = prefix_length(p, kConditionKeywords[i].keyword);
+    if (length != 0) condition = &kConditionKeywords[i];
   }
   if (condition == nullptr) return error_exit_at_line(*run_, "Unrecognized IF condition");
   p += length;
@@ -308,8 +301,8 @@ Status StatementCompiler::conditional(const char* text) {
   uint16_t then_operand = 0;
   VORNEC_TRY(action(&p, true, &then_code, &then_operand));
 
-  uint8_t else_code = ACT_CONTINUE;
-  uint16_t else_operand = FILLER_ELSE;
+  uint8_t else_code = kActContinue;
+  uint16_t else_operand = kFillerElse;
   if (*p != '\0') {
     length = prefix_length(p, "ELSE");
     if (length == 0) return error_exit_at_line(*run_, "Not a valid ELSE construct");
@@ -327,7 +320,7 @@ Status StatementCompiler::conditional(const char* text) {
     for (size_t i = 0; i < formula_length; ++i) {
       VORNEC_TRY(image_->emit_word(*run_, plain_key(static_cast<uint8_t>(formula[i]))));
     }
-    VORNEC_TRY(image_->emit_word(*run_, FORMULA_END));
+    VORNEC_TRY(image_->emit_word(*run_, kFormulaEnd));
   }
   VORNEC_TRY(image_->emit_word(*run_, then_operand));
   return image_->emit_word(*run_, else_operand);

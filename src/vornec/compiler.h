@@ -20,8 +20,8 @@
 
 namespace vornec {
 
-inline constexpr size_t CONTROL_TEXT_CAPACITY = 510;
-inline constexpr size_t BRACKET_TEXT_CAPACITY = 48;
+inline constexpr size_t kControlTextCapacity = 510;
+inline constexpr size_t kBracketTextCapacity = 48;
 
 class StatementCompiler {
  public:
@@ -33,9 +33,9 @@ class StatementCompiler {
  private:
   // A character as the reading primitives deliver it.
   struct Item {
-    int c = END_OF_INPUT;  // END_OF_INPUT at the end of the input
+    int c = kEndOfInput;  // kEndOfInput at the end of the input
     bool escaped = false;
-    bool end() const { return c == END_OF_INPUT; }
+    bool end() const { return c == kEndOfInput; }
   };
 
   Status next_significant_char(Item* item);
@@ -57,8 +57,8 @@ class StatementCompiler {
   MacroImage* image_ = nullptr;
   KeyContext keys_;
   bool assignment_seen_ = false;
-  char control_text_[CONTROL_TEXT_CAPACITY + 1] = {};
-  char bracket_text_[BRACKET_TEXT_CAPACITY + 1] = {};
+  char control_text_[kControlTextCapacity + 1] = {};
+  char bracket_text_[kBracketTextCapacity + 1] = {};
 };
 
 }  // namespace vornec

@@ -9,19 +9,19 @@
 namespace vornec {
 namespace {
 
-constexpr size_t BUFFER_WORDS = MAC_BUFFER_SIZE / 2;
+constexpr size_t kBufferWords = kMacBufferSize / 2;
 
 // The input side: the first 4096 bytes of the file (zero behind its end) and
 // the word counts of the current record.
 struct MacroReader {
-  uint8_t buffer[MAC_BUFFER_SIZE] = {};
+  uint8_t buffer[kMacBufferSize] = {};
   size_t position = 0;  // in words
   uint16_t words_read = 0;
   uint16_t words_expected = 0;
 
   // The word at the read position; false once the buffer is used up.
   bool next_word(uint16_t* word) {
-    if (position >= BUFFER_WORDS) return false;
+    if (position >= kBufferWords) return false;
     *word = get_word(buffer + 2 * position);
     ++position;
     ++words_read;
@@ -30,11 +30,11 @@ struct MacroReader {
 };
 
 // Texts of the conditions without operands, indexed by condition code.
-const char* const CONDITION_TEXTS[COND_LAST + 1] = {
+const char* const CONDITION_TEXTS[kCondLast + 1] = {
     "NEXTKEY(", "CURSORKEY(", "OCCUPIED", "ZERO", "(", "FOUND", "WITHNOTE", "TEXTEND", "THREED",
 };
 // Texts of the actions, indexed by action code; RUN and GOTO take a key.
-const char* const ACTION_TEXTS[ACT_LAST + 1] = {
+const char* const ACTION_TEXTS[kActLast + 1] = {
     "RUN(", "GOTO(", "ENDMACRO", "QUITMACROS", "CONTINUE", "LOOPEXIT",
 };
 
@@ -69,19 +69,19 @@ char* put_named(char* p, const char* prefix, const char* name) {
 // The name of a key that carries a scan code, from the tables in their
 // order, or nullptr.
 char* put_table_name(char* p, KeyCode key) {
-  for (size_t i = SPECIAL_KEY_FIRST_NAMED; i < SPECIAL_KEY_COUNT; ++i)
-    if (SPECIAL_KEYS[i].code == key) return put_named(p, "<", SPECIAL_KEYS[i].name);
-  for (size_t i = 0; i < ALT_KEY_COUNT; ++i) {
-    if (ALT_KEY_CODES[i] == key) {
-      const char letter[2] = {ALT_KEY_CHARS[i], '\0'};
+  for (size_t i = kSpecialKeyFirstNamed; i < kSpecialKeyCount; ++i)
+    if (kSpecialKeys[i].code == key) return put_named(p, "<", kSpecialKeys[i].name);
+  for (size_t i = 0; i < kAltKeyCount; ++i) {
+    if (kAltKeyCodes[i] == key) {
+      const char letter[2] = {kAltKeyChars[i], '\0'};
       return put_named(p, "<ALT ", letter);
     }
   }
-  for (const KeyName& k : ALT_FUNCTION_KEYS)
+  for (const KeyName& k : kAltFunctionKeys)
     if (k.code == key) return put_named(p, "<ALT ", k.name);
-  for (const KeyName& k : SHIFT_KEYS)
+  for (const KeyName& k : kShiftKeys)
     if (k.code == key) return put_named(p, "<SHIFT ", k.name);
-  for (const KeyName& k : CTRL_KEYS)
+  for (const KeyName& k : kCtrlKeys)
     if (k.code == key) return put_named(p, "<CTRL ", k.name);
   return nullptr;
 }
@@ -98,7 +98,7 @@ class Decompiler {
   Status take(uint16_t* word) { return reader_.next_word(word) ? Status::kOk : corrupted(); }
   Status put(const char* text) { return out_.put_text(text); }
   Status put_key(KeyCode key) {
-    char text[KEY_TEXT_CAPACITY];
+    char text[kKeyTextCapacity];
     return out_.put_text(key_text(key, text));
   }
   // A fixed text that starts on a line of its own: its leading "\r\n" is
@@ -124,17 +124,17 @@ Status Decompiler::run() {
   const auto in = static_cast<uint16_t>(opened.value);
   // One read; a shorter file leaves zeros behind its end, which read as
   // end words.
-  if (!pc::dos::read(in, reader_.buffer, MAC_BUFFER_SIZE).ok()) {
+  if (!pc::dos::read(in, reader_.buffer, kMacBufferSize).ok()) {
     (void)pc::dos::close(in);
     return error_exit(run_, "Error in reading macro file");
   }
   if (!pc::dos::close(in).ok()) return error_exit(run_, "Error in closing source file");
 
-  char text_name[NAME_CAPACITY];
-  name_with_extension(source, EXT_TXT, text_name);
+  char text_name[kNameCapacity];
+  name_with_extension(source, kExtTxt, text_name);
   // The text is written whole under a name of its own first; only then does
   // it take the place of an old text file, which becomes the backup.
-  char temp[NAME_CAPACITY];
+  char temp[kNameCapacity];
   output_temp_name(run_, text_name, temp);
   const pc::dos::Result created = pc::dos::create(temp, 0);
   if (temp[0] == '\0' || !created.ok()) return error_exit(run_, "Cannot create text file");
@@ -158,13 +158,13 @@ Status Decompiler::run() {
 
 Status Decompiler::records() {
   uint16_t signature = 0;
-  if (!reader_.next_word(&signature) || signature != MAC_SIGNATURE)
+  if (!reader_.next_word(&signature) || signature != kMacSignature)
     return error_exit(run_, "Not a valid macro file");
   for (;;) {
     KeyCode key = 0;
     // The buffer used up at a record's boundary reads as the end word, like
     // the zeros behind a short file.
-    if (!reader_.next_word(&key) || key == END_WORD) return Status::kOk;
+    if (!reader_.next_word(&key) || key == kEndWord) return Status::kOk;
     VORNEC_TRY(record(key));
   }
 }
@@ -201,16 +201,16 @@ Status Decompiler::record(KeyCode key) {
   for (;;) {
     VORNEC_TRY(take(&word));
     switch (word) {
-      case MARK_IF:
+      case kMarkIf:
         VORNEC_TRY(conditional());
         break;
-      case MARK_LOOP:
+      case kMarkLoop:
         VORNEC_TRY(put_on_new_line("\r\n<LOOP>\r\n"));
         break;
-      case MARK_ENDLOOP:
+      case kMarkEndLoop:
         VORNEC_TRY(put_on_new_line("\r\n<ENDLOOP>\r\n"));
         break;
-      case END_WORD:
+      case kEndWord:
         if (reader_.words_read != reader_.words_expected) return corrupted();
         return Status::kOk;
       default:
@@ -229,7 +229,7 @@ Status Decompiler::conditional() {
   const uint8_t else_action = else_action_of(cw);
   // Codes no writer of this layout stores: nothing sensible can be said of
   // the words that follow.
-  if (condition > COND_LAST || then_action > ACT_LAST || else_action > ACT_LAST) return corrupted();
+  if (condition > kCondLast || then_action > kActLast || else_action > kActLast) return corrupted();
 
   VORNEC_TRY(put(CONDITION_TEXTS[condition]));
   uint16_t word = 0;
@@ -237,11 +237,11 @@ Status Decompiler::conditional() {
     VORNEC_TRY(take(&word));
     VORNEC_TRY(put_key(word));
     VORNEC_TRY(put(")"));
-  } else if (condition == COND_FORMULA) {
+  } else if (condition == kCondFormula) {
     for (;;) {
       VORNEC_TRY(take(&word));
       const auto ch = static_cast<uint8_t>(word & 0xFF);
-      if (ch == FORMULA_END_CHAR) break;
+      if (ch == kFormulaEndChar) break;
       VORNEC_TRY(out_.put_text_char(ch));
     }
     VORNEC_TRY(put(")"));

@@ -11,10 +11,10 @@
 namespace vornec {
 
 // The longest text key_text gives ("<CTRL BKSPC>") and its NUL.
-inline constexpr size_t KEY_TEXT_CAPACITY = 16;
+inline constexpr size_t kKeyTextCapacity = 16;
 
 // The source form of one key, NUL-terminated, into `out`
-// (KEY_TEXT_CAPACITY bytes). Returns `out`.
+// (kKeyTextCapacity bytes). Returns `out`.
 char* key_text(KeyCode key, char* out);
 
 // Reads run.options.source_name (a macro file) and writes the text file

@@ -13,9 +13,6 @@
 namespace vornec {
 namespace {
 
-bool is_blank(uint8_t c) {
-  return c == ' ' || c == '\t';
-}
 // Ends a file name or the digits of /W.
 bool ends_word(uint8_t c) {
   return c == ' ' || c == '\t' || c == '/';
@@ -53,7 +50,7 @@ void print_banner() {
 
 void name_with_extension(const char* name, const char* extension, char* out) {
   size_t n = 0;
-  while (name[n] != '\0' && name[n] != '.' && n < SOURCE_NAME_MAX) {
+  while (name[n] != '\0' && name[n] != '.' && n < kSourceNameMax) {
     out[n] = name[n];
     ++n;
   }
@@ -75,14 +72,14 @@ Status parse_command_line(RunContext& run, const uint8_t* psp, Mode* mode) {
     *mode = Mode::kHelp;
     return Status::kOk;
   }
-  opt.wrap_width = DEFAULT_WRAP_WIDTH;
+  opt.wrap_width = kDefaultWrapWidth;
   opt.skip_preprocess = false;
   opt.keep_tmp = false;
 
   size_t i = 0;
   while (i < len) {
     const uint8_t c = tail[i];
-    if (is_blank(c)) {
+    if (is_space(c)) {
       ++i;
       continue;
     }
@@ -121,24 +118,24 @@ Status parse_command_line(RunContext& run, const uint8_t* psp, Mode* mode) {
     size_t n = 0;
     bool has_dot = false;
     for (; i < len && !ends_word(tail[i]); ++i) {
-      if (n < SOURCE_NAME_MAX) {
+      if (n < kSourceNameMax) {
         opt.source_name[n++] = static_cast<char>(upper(tail[i]));
         if (tail[i] == '.') has_dot = true;
       }
     }
     if (!has_dot) opt.source_name[n++] = '.';
     opt.source_name[n] = '\0';
-    name_with_extension(opt.source_name, EXT_BAK, opt.backup_name);
+    name_with_extension(opt.source_name, kExtBak, opt.backup_name);
   }
 
   const char* dot = std::strchr(opt.source_name, '.');
-  if (dot != nullptr && std::strncmp(dot + 1, EXT_MAC, 3) == 0) *mode = Mode::kDecompile;
+  if (dot != nullptr && std::strncmp(dot + 1, kExtMac, 3) == 0) *mode = Mode::kDecompile;
   return Status::kOk;
 }
 
 void output_temp_name(const RunContext& run, const char* output_name, char* out) {
   if (!linux_files::temporary_name_avoiding(output_name, run.options.source_name, nullptr, out,
-                                            NAME_CAPACITY)) {
+                                            kNameCapacity)) {
     out[0] = '\0';
   }
 }
@@ -147,7 +144,7 @@ bool install_output(const RunContext& run, const char* temp_name, const char* ou
   // A source named like the backup (KEYS.BAK) is not deleted to make room
   // for the old output: then the old output is simply replaced.
   const bool keep_backup = strcasecmp(run.options.backup_name, run.options.source_name) != 0;
-  char aside[NAME_CAPACITY];
+  char aside[kNameCapacity];
   if (!linux_files::temporary_name_avoiding(run.options.backup_name, run.options.source_name,
                                             nullptr, aside, sizeof aside) ||
       !linux_files::replace_keeping_backup(temp_name, output_name,

@@ -13,17 +13,17 @@ namespace vornec {
 
 // Room for a file name with its NUL. `source_name` holds at most 127
 // characters; a name formed from it by a new extension may be 3 longer.
-inline constexpr size_t NAME_CAPACITY = 132;
-inline constexpr size_t SOURCE_NAME_MAX = 127;
-inline constexpr uint8_t DEFAULT_WRAP_WIDTH = 70;
+inline constexpr size_t kNameCapacity = 132;
+inline constexpr size_t kSourceNameMax = 127;
+inline constexpr uint8_t kDefaultWrapWidth = 70;
 
 // Filled once from the command line, read by every part of the program.
 struct CommandOptions {
-  char source_name[NAME_CAPACITY] = {};     // upper-cased, always holds a "."
-  char backup_name[NAME_CAPACITY] = {};     // source_name with extension BAK
-  uint8_t wrap_width = DEFAULT_WRAP_WIDTH;  // 0: no wrapping
-  bool skip_preprocess = false;             // /N
-  bool keep_tmp = false;                    // /K
+  char source_name[kNameCapacity] = {};    // upper-cased, always holds a "."
+  char backup_name[kNameCapacity] = {};    // source_name with extension BAK
+  uint8_t wrap_width = kDefaultWrapWidth;  // 0: no wrapping
+  bool skip_preprocess = false;            // /N
+  bool keep_tmp = false;                   // /K
 };
 
 // The temporary file of the preprocessor. The expanded text is written under
@@ -36,8 +36,8 @@ struct TmpFile {
   bool created = false;
   bool placed = false;
   uint16_t handle = 0;
-  char name[NAME_CAPACITY] = {};
-  char final_name[NAME_CAPACITY] = {};
+  char name[kNameCapacity] = {};
+  char final_name[kNameCapacity] = {};
 };
 
 // The state one run of the program shares between its parts.
@@ -53,10 +53,10 @@ struct RunContext {
 enum class Mode : uint8_t { kHelp, kCompile, kDecompile };
 
 // Fixed extensions of the files the program writes beside the source.
-inline constexpr const char* EXT_MAC = "MAC";
-inline constexpr const char* EXT_TXT = "TXT";
-inline constexpr const char* EXT_TMP = "TMP";
-inline constexpr const char* EXT_BAK = "BAK";
+inline constexpr const char* kExtMac = "MAC";
+inline constexpr const char* kExtTxt = "TXT";
+inline constexpr const char* kExtTmp = "TMP";
+inline constexpr const char* kExtBak = "BAK";
 
 // Console output through the DOS print-string service. `text` is a C
 // string; it may hold "$", which the service itself cannot print.
@@ -70,14 +70,14 @@ void print_banner();
 // tail holds no carriage return.
 Status parse_command_line(RunContext& run, const uint8_t* psp, Mode* mode);
 
-// `name` with the text after its first "." replaced by `extension` (NAME_CAPACITY
+// `name` with the text after its first "." replaced by `extension` (kNameCapacity
 // bytes at `out`). A name without "." gets one.
 void name_with_extension(const char* name, const char* extension, char* out);
 
 // The name a new output file is written under until it is whole: the
 // output's name with the last letter of its extension replaced by "$"
 // (KEYS.MA$, KEYS.TX$, KEYS.TM$), by "~" when that would be the source's
-// name (NAME_CAPACITY bytes at `out`).
+// name (kNameCapacity bytes at `out`).
 void output_temp_name(const RunContext& run, const char* output_name, char* out);
 
 // Puts the finished file `temp_name` in the place of `output_name`. An old

@@ -111,14 +111,14 @@ const char* const HELP_PAGES[] = {
     "\r\n",
 };
 
-const char PRESS_ANY_KEY[] = "     ( Press any key to continue )\r\n";
+const char kPressAnyKey[] = "     ( Press any key to continue )\r\n";
 
 }  // namespace
 
 void show_help() {
   for (const char* page : HELP_PAGES) {
     print_text(page);
-    print_text(PRESS_ANY_KEY);
+    print_text(kPressAnyKey);
     // An extended key comes as 0 and its scan code: read both.
     if (pc::dos::read_char() == 0) (void)pc::dos::read_char();
   }

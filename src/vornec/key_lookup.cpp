@@ -24,8 +24,8 @@ inline bool ends_here(char c) {
 
 // The Alt code of a single character, or 0 when it is none of the 38.
 KeyCode alt_single(uint8_t ch) {
-  for (size_t i = 0; i < ALT_KEY_COUNT; ++i) {
-    if (static_cast<uint8_t>(ALT_KEY_CHARS[i]) == ch) return ALT_KEY_CODES[i];
+  for (size_t i = 0; i < kAltKeyCount; ++i) {
+    if (static_cast<uint8_t>(kAltKeyChars[i]) == ch) return kAltKeyCodes[i];
   }
   return 0;
 }
@@ -45,11 +45,11 @@ struct Combination {
   const char* error;
 };
 
-const Combination ALT_COMBINATION = {ALT_FUNCTION_KEYS, ALT_FUNCTION_KEY_COUNT, alt_single,
+const Combination ALT_COMBINATION = {kAltFunctionKeys, kAltFunctionKeyCount, alt_single,
                                      "Illegal Alt combination"};
-const Combination CTRL_COMBINATION = {CTRL_KEYS, CTRL_KEY_COUNT, ctrl_single,
+const Combination CTRL_COMBINATION = {kCtrlKeys, kCtrlKeyCount, ctrl_single,
                                       "Illegal Ctrl combination"};
-const Combination SHIFT_COMBINATION = {SHIFT_KEYS, SHIFT_KEY_COUNT, nullptr,
+const Combination SHIFT_COMBINATION = {kShiftKeys, kShiftKeyCount, nullptr,
                                        "Illegal Shift combination"};
 
 // The key after a prefix; `*length` receives the characters it took.
@@ -75,9 +75,9 @@ Status special_key(RunContext& run, const char* text, KeyContext& context, KeyCo
                    size_t* consumed) {
   const SpecialKey* entry = nullptr;
   size_t length = 0;
-  for (size_t i = 0; i < SPECIAL_KEY_COUNT && entry == nullptr; ++i) {
-    length = prefix_length(text, SPECIAL_KEYS[i].name);
-    if (length != 0) entry = &SPECIAL_KEYS[i];
+  for (size_t i = 0; i < kSpecialKeyCount && entry == nullptr; ++i) {
+    length = prefix_length(text, kSpecialKeys[i].name);
+    if (length != 0) entry = &kSpecialKeys[i];
   }
   if (entry == nullptr) return error_exit_at_line(run, "Special key not recognized");
 
@@ -94,7 +94,7 @@ Status special_key(RunContext& run, const char* text, KeyContext& context, KeyCo
       VORNEC_TRY(combination(run, text + length, SHIFT_COMBINATION, &code, &extra));
       break;
     case SpecialKind::kRestart:
-      if (!context.restart_allowed) return error_exit_at_line(run, MSG_RESTART_AS_KEY);
+      if (!context.restart_allowed) return error_exit_at_line(run, kMsgRestartAsKey);
       code = context.current_macro_key;
       break;
     case SpecialKind::kLoop:

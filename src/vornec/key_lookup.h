@@ -33,6 +33,6 @@ Status special_key(RunContext& run, const char* text, KeyContext& context, KeyCo
                    size_t* consumed);
 
 // The message for <Restart> where no macro of its own exists yet.
-inline constexpr const char* MSG_RESTART_AS_KEY = "<Restart> cannot be the key of an [ASSIGN";
+inline constexpr const char* kMsgRestartAsKey = "<Restart> cannot be the key of an [ASSIGN";
 
 }  // namespace vornec

@@ -5,7 +5,7 @@
 
 namespace vornec {
 
-const SpecialKey SPECIAL_KEYS[SPECIAL_KEY_COUNT] = {
+const SpecialKey kSpecialKeys[kSpecialKeyCount] = {
     {"ALT", SpecialKind::kAltPrefix, 0},
     {"CTL", SpecialKind::kCtrlPrefix, 0},
     {"CTRL", SpecialKind::kCtrlPrefix, 0},
@@ -14,8 +14,8 @@ const SpecialKey SPECIAL_KEYS[SPECIAL_KEY_COUNT] = {
     {"INPUT", SpecialKind::kCode, 0x2F16},    // Ctrl V
     {"FAST", SpecialKind::kCode, 0x2D18},     // Ctrl X
     {"LITERAL", SpecialKind::kCode, 0x2B1C},  // Ctrl backslash
-    {"LOOP", SpecialKind::kLoop, MARK_LOOP},
-    {"ENDLOOP", SpecialKind::kEndLoop, MARK_ENDLOOP},
+    {"LOOP", SpecialKind::kLoop, kMarkLoop},
+    {"ENDLOOP", SpecialKind::kEndLoop, kMarkEndLoop},
     // From here on every entry is a key with a code of its own.
     {"F10", SpecialKind::kCode, 0x4400},
     {"F1", SpecialKind::kCode, 0x3B00},
@@ -65,13 +65,13 @@ const SpecialKey SPECIAL_KEYS[SPECIAL_KEY_COUNT] = {
     {"ESC", SpecialKind::kCode, 0x011B},
     {"TAB", SpecialKind::kCode, 0x0F09},
     {"BACKTAB", SpecialKind::kCode, 0x0F00},
-    {"OTHER", SpecialKind::kCode, KEY_OTHER},
+    {"OTHER", SpecialKind::kCode, kKeyOther},
 };
 
-const char ALT_KEY_CHARS[ALT_KEY_COUNT + 1] = "QWERTYUIOPASDFGHJKLZXCVBNM1234567890-=";
+const char kAltKeyChars[kAltKeyCount + 1] = "QWERTYUIOPASDFGHJKLZXCVBNM1234567890-=";
 
 // clang-format off
-const KeyCode ALT_KEY_CODES[ALT_KEY_COUNT] = {
+const KeyCode kAltKeyCodes[kAltKeyCount] = {
     // Q       W       E       R       T       Y       U       I       O       P
     0x1000, 0x1100, 0x1200, 0x1300, 0x1400, 0x1500, 0x1600, 0x1700, 0x1800, 0x1900,
     // A       S       D       F       G       H       J       K       L
@@ -85,18 +85,18 @@ const KeyCode ALT_KEY_CODES[ALT_KEY_COUNT] = {
 };
 // clang-format on
 
-const KeyName ALT_FUNCTION_KEYS[ALT_FUNCTION_KEY_COUNT] = {
+const KeyName kAltFunctionKeys[kAltFunctionKeyCount] = {
     {"F10", 0x7100}, {"F1", 0x6800}, {"F2", 0x6900}, {"F3", 0x6A00}, {"F4", 0x6B00},
     {"F5", 0x6C00},  {"F6", 0x6D00}, {"F7", 0x6E00}, {"F8", 0x6F00}, {"F9", 0x7000},
 };
 
-const KeyName SHIFT_KEYS[SHIFT_KEY_COUNT] = {
+const KeyName kShiftKeys[kShiftKeyCount] = {
     {"F10", 0x5D00}, {"F1", 0x5400}, {"F2", 0x5500},  {"F3", 0x5600},
     {"F4", 0x5700},  {"F5", 0x5800}, {"F6", 0x5900},  {"F7", 0x5A00},
     {"F8", 0x5B00},  {"F9", 0x5C00}, {"TAB", 0x0F00},
 };
 
-const KeyName CTRL_KEYS[CTRL_KEY_COUNT] = {
+const KeyName kCtrlKeys[kCtrlKeyCount] = {
     {"F10", 0x6700},   {"F1", 0x5E00},  {"F2", 0x5F00},    {"F3", 0x6000},    {"F4", 0x6100},
     {"F5", 0x6200},    {"F6", 0x6300},  {"F7", 0x6400},    {"F8", 0x6500},    {"F9", 0x6600},
     {"HOME", 0x7700},  {"END", 0x7500}, {"PGUP", 0x8400},  {"PGDN", 0x7600},  {"LF", 0x7300},
@@ -106,7 +106,7 @@ const KeyName CTRL_KEYS[CTRL_KEY_COUNT] = {
 
 // Indexed by the character. Rows of 16 characters.
 // clang-format off
-const uint8_t PLAIN_SCAN_CODES[128] = {
+const uint8_t kPlainScanCodes[128] = {
     // 0x00 - 0x1F: control characters, typed by no key of their own
     0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
     0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,

@@ -43,8 +43,8 @@ enum class SpecialKind : uint8_t {
   kCtrlPrefix,   // CTL, CTRL: a Ctrl combination follows
   kShiftPrefix,  // SHIFT: a Shift combination follows
   kRestart,      // RESTART: the key of the macro being compiled
-  kLoop,         // LOOP: code MARK_LOOP, the loop depth rises
-  kEndLoop,      // ENDLOOP: code MARK_ENDLOOP, the loop depth falls
+  kLoop,         // LOOP: code kMarkLoop, the loop depth rises
+  kEndLoop,      // ENDLOOP: code kMarkEndLoop, the loop depth falls
 };
 
 struct SpecialKey {
@@ -56,39 +56,39 @@ struct SpecialKey {
 // The special-key name table, the names written in angle brackets: 59
 // entries. INPUT, FAST and LITERAL are kCode entries with the codes of
 // Ctrl V, Ctrl X and Ctrl \.
-inline constexpr size_t SPECIAL_KEY_COUNT = 59;
-extern const SpecialKey SPECIAL_KEYS[SPECIAL_KEY_COUNT];
+inline constexpr size_t kSpecialKeyCount = 59;
+extern const SpecialKey kSpecialKeys[kSpecialKeyCount];
 // The entries from F10 to OTHER (the last 49) are plain keys; the decompiler
 // names codes from this index on.
-inline constexpr size_t SPECIAL_KEY_FIRST_NAMED = 10;
+inline constexpr size_t kSpecialKeyFirstNamed = 10;
 
 // The Alt letter and digit table: after ALT, one of these 38 characters
-// (upper case, in this order) gives ALT_KEY_CODES at the same index.
-inline constexpr size_t ALT_KEY_COUNT = 38;
-extern const char ALT_KEY_CHARS[ALT_KEY_COUNT + 1];  // NUL-terminated
-extern const KeyCode ALT_KEY_CODES[ALT_KEY_COUNT];
+// (upper case, in this order) gives kAltKeyCodes at the same index.
+inline constexpr size_t kAltKeyCount = 38;
+extern const char kAltKeyChars[kAltKeyCount + 1];  // NUL-terminated
+extern const KeyCode kAltKeyCodes[kAltKeyCount];
 
 // The Alt function-key table (F10 first, then F1 to F9).
-inline constexpr size_t ALT_FUNCTION_KEY_COUNT = 10;
-extern const KeyName ALT_FUNCTION_KEYS[ALT_FUNCTION_KEY_COUNT];
+inline constexpr size_t kAltFunctionKeyCount = 10;
+extern const KeyName kAltFunctionKeys[kAltFunctionKeyCount];
 
 // The Shift table (F10, F1 to F9, TAB).
-inline constexpr size_t SHIFT_KEY_COUNT = 11;
-extern const KeyName SHIFT_KEYS[SHIFT_KEY_COUNT];
+inline constexpr size_t kShiftKeyCount = 11;
+extern const KeyName kShiftKeys[kShiftKeyCount];
 
 // The Ctrl table (F10, F1 to F9, HOME ... PRTSC). The single-character Ctrl
 // form (A to Z and [ \ ] ^ _) is a rule, not a table entry: the character's
-// scan code (PLAIN_SCAN_CODES) and the character minus 0x40.
-inline constexpr size_t CTRL_KEY_COUNT = 21;
-extern const KeyName CTRL_KEYS[CTRL_KEY_COUNT];
+// scan code (kPlainScanCodes) and the character minus 0x40.
+inline constexpr size_t kCtrlKeyCount = 21;
+extern const KeyName kCtrlKeys[kCtrlKeyCount];
 
 // Scan code of the US-keyboard key that types each 7-bit character; 0 for
 // characters no key types (control characters). Characters from 0x80 up
 // have scan code 0 too. A plain character ch is the key
-// make_key(PLAIN_SCAN_CODES[ch], ch).
-extern const uint8_t PLAIN_SCAN_CODES[128];
+// make_key(kPlainScanCodes[ch], ch).
+extern const uint8_t kPlainScanCodes[128];
 inline uint8_t plain_scan_code(uint8_t ch) {
-  return ch < 0x80 ? PLAIN_SCAN_CODES[ch] : 0;
+  return ch < 0x80 ? kPlainScanCodes[ch] : 0;
 }
 
 }  // namespace vornec

@@ -1,11 +1,26 @@
-// Letter case as VORNEC compares words: only "a" to "z" are folded; every
-// other byte (digits, signs, bytes from 80h up) is kept as it is.
+// The characters VORNEC's readers tell apart: the control characters of a
+// line, the blanks between words, and letter case as VORNEC compares words:
+// only "a" to "z" are folded; every other byte (digits, signs, bytes from
+// 80h up) is kept as it is.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 namespace vornec {
+
+inline constexpr int kTab = 0x09;
+inline constexpr int kLf = 0x0A;
+inline constexpr int kCr = 0x0D;
+
+// A blank between words on a line: a space or a tab.
+constexpr bool is_space(int c) {
+  return c == ' ' || c == kTab;
+}
+// A blank between the words of a source: a space, a tab or a line end.
+constexpr bool is_blank(int c) {
+  return is_space(c) || c == kLf || c == kCr;
+}
 
 constexpr uint8_t upper(uint8_t c) {
   return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 'a' + 'A') : c;

@@ -19,15 +19,15 @@ bool word_fits(size_t size, size_t offset) {
 }  // namespace
 
 MacCheck check_signature(const uint8_t* data, size_t size) {
-  if (!word_fits(size, 0) || get_word(data) != MAC_SIGNATURE) return MacCheck::kNotMacroFile;
+  if (!word_fits(size, 0) || get_word(data) != kMacSignature) return MacCheck::kNotMacroFile;
   return MacCheck::kOk;
 }
 
 MacCheck body_item_size(const uint8_t* data, size_t size, size_t offset, size_t* item_bytes) {
   if (!word_fits(size, offset)) return MacCheck::kCorrupted;
   const uint16_t first = get_word(data + offset);
-  if (first == END_WORD) return MacCheck::kEnd;
-  if (first != MARK_IF) {
+  if (first == kEndWord) return MacCheck::kEnd;
+  if (first != kMarkIf) {
     *item_bytes = 2;
     return MacCheck::kOk;
   }
@@ -36,16 +36,16 @@ MacCheck body_item_size(const uint8_t* data, size_t size, size_t offset, size_t*
   const uint16_t cw = get_word(data + p);
   p += 2;
   const uint8_t condition = condition_of(cw);
-  if (condition > COND_LAST || then_action_of(cw) > ACT_LAST || else_action_of(cw) > ACT_LAST)
+  if (condition > kCondLast || then_action_of(cw) > kActLast || else_action_of(cw) > kActLast)
     return MacCheck::kCorrupted;
   if (condition_has_key(condition)) {
     p += 2;
-  } else if (condition == COND_FORMULA) {
+  } else if (condition == kCondFormula) {
     for (;;) {
       if (!word_fits(size, p)) return MacCheck::kCorrupted;
       const uint8_t ch = data[p];
       p += 2;
-      if (ch == FORMULA_END_CHAR) break;
+      if (ch == kFormulaEndChar) break;
     }
   }
   p += 4;  // the THEN and ELSE operand words
@@ -56,13 +56,13 @@ MacCheck body_item_size(const uint8_t* data, size_t size, size_t offset, size_t*
 
 MacCheck check_record(const uint8_t* data, size_t size, size_t offset, RecordInfo* info) {
   const KeyCode key = word_or_zero(data, size, offset);
-  if (key == END_WORD) return MacCheck::kEnd;
-  if (!word_fits(size, offset + REC_LENGTH) || !word_fits(size, offset + REC_DESC_LENGTH))
+  if (key == kEndWord) return MacCheck::kEnd;
+  if (!word_fits(size, offset + kRecLength) || !word_fits(size, offset + kRecDescLength))
     return MacCheck::kCorrupted;
-  const uint16_t length = get_word(data + offset + REC_LENGTH);
-  const uint8_t description_length = data[offset + REC_DESC_LENGTH];
+  const uint16_t length = get_word(data + offset + kRecLength);
+  const uint8_t description_length = data[offset + kRecDescLength];
   if (!descriptor_ok(description_length, length)) return MacCheck::kBadDescriptor;
-  const size_t body = offset + REC_DESC_TEXT + description_length;
+  const size_t body = offset + kRecDescText + description_length;
   // The body, terminator included, must hold (R - 1 - L) / 2 words: the
   // count a reader keeps while it walks the items.
   const size_t expected_words = (size_t{length} - 1 - description_length) / 2;
@@ -82,7 +82,7 @@ MacCheck check_record(const uint8_t* data, size_t size, size_t offset, RecordInf
   info->key = key;
   info->length = length;
   info->description_length = description_length;
-  info->description = offset + REC_DESC_TEXT;
+  info->description = offset + kRecDescText;
   info->body = body;
   info->terminator = terminator;
   info->next = terminator + 2;

@@ -3,9 +3,9 @@
 //
 // A macro file is a sequence of 16-bit words, low byte first:
 //
-//   MAC_SIGNATURE                      0x6D6D ("mm")
+//   kMacSignature                      0x6D6D ("mm")
 //   MacroRecord ...                    zero or more, back to back
-//   END_WORD                           0x0000
+//   kEndWord                           0x0000
 //
 // A MacroRecord, offsets from its start:
 //
@@ -18,12 +18,12 @@
 //   5 + L  body     body items, one or more words each
 //   2 + R  0x0000   the record's terminator
 //
-// Body items, told apart by their first word: MARK_IF opens a conditional,
-// MARK_LOOP and MARK_ENDLOOP are loop markers, 0x0000 is the terminator and
-// every other word is one keystroke (KEY_OTHER included). A conditional is
-// MARK_IF, the ConditionWord, the condition's operand (a KeyCode for
+// Body items, told apart by their first word: kMarkIf opens a conditional,
+// kMarkLoop and kMarkEndLoop are loop markers, 0x0000 is the terminator and
+// every other word is one keystroke (kKeyOther included). A conditional is
+// kMarkIf, the ConditionWord, the condition's operand (a KeyCode for
 // NEXTKEY and CURSORKEY; for FORMULA one word per character up to and
-// including a word whose low byte is a carriage return, FORMULA_END as the
+// including a word whose low byte is a carriage return, kFormulaEnd as the
 // compiler writes it; nothing otherwise), then the THEN operand word and the
 // ELSE operand word (a macro key for RUN and GOTO, a filler otherwise).
 //
@@ -40,27 +40,27 @@
 
 namespace vornec {
 
-inline constexpr uint16_t MAC_SIGNATURE = 0x6D6D;
-inline constexpr uint16_t END_WORD = 0x0000;  // also each record's terminator
-inline constexpr KeyCode MARK_IF = 0xD600;
-inline constexpr KeyCode MARK_LOOP = 0xD700;
-inline constexpr KeyCode MARK_ENDLOOP = 0xD800;
-inline constexpr KeyCode KEY_OTHER = 0xD900;
-inline constexpr uint16_t FILLER_THEN = 0x1400;
-inline constexpr uint16_t FILLER_ELSE = 0x2100;
-inline constexpr KeyCode FORMULA_END = 0x1C0D;
-inline constexpr uint8_t FORMULA_END_CHAR = 0x0D;  // readers end a formula at this low byte
+inline constexpr uint16_t kMacSignature = 0x6D6D;
+inline constexpr uint16_t kEndWord = 0x0000;  // also each record's terminator
+inline constexpr KeyCode kMarkIf = 0xD600;
+inline constexpr KeyCode kMarkLoop = 0xD700;
+inline constexpr KeyCode kMarkEndLoop = 0xD800;
+inline constexpr KeyCode kKeyOther = 0xD900;
+inline constexpr uint16_t kFillerThen = 0x1400;
+inline constexpr uint16_t kFillerElse = 0x2100;
+inline constexpr KeyCode kFormulaEnd = 0x1C0D;
+inline constexpr uint8_t kFormulaEndChar = 0x0D;  // readers end a formula at this low byte
 
 // The macro image the compiler builds, and the part of a file the
 // decompiler reads.
-inline constexpr size_t MAC_BUFFER_SIZE = 4096;
-inline constexpr uint8_t MAX_DESCRIPTION = 25;
+inline constexpr size_t kMacBufferSize = 4096;
+inline constexpr uint8_t kMaxDescription = 25;
 
 // Record layout: offsets from the start of a record.
-inline constexpr size_t REC_KEY = 0;
-inline constexpr size_t REC_LENGTH = 2;
-inline constexpr size_t REC_DESC_LENGTH = 4;
-inline constexpr size_t REC_DESC_TEXT = 5;
+inline constexpr size_t kRecKey = 0;
+inline constexpr size_t kRecLength = 2;
+inline constexpr size_t kRecDescLength = 4;
+inline constexpr size_t kRecDescText = 5;
 // The bytes a record occupies, its key and terminator included.
 inline constexpr size_t record_size(uint16_t length) {
   return size_t{length} + 4;
@@ -68,37 +68,37 @@ inline constexpr size_t record_size(uint16_t length) {
 
 // Condition codes: bits 11 to 8 of the ConditionWord.
 enum ConditionCode : uint8_t {
-  COND_NEXTKEY = 0,
-  COND_CURSORKEY = 1,
-  COND_OCCUPIED = 2,
-  COND_ZERO = 3,
-  COND_FORMULA = 4,
-  COND_FOUND = 5,
-  COND_WITHNOTE = 6,
-  COND_TEXTEND = 7,
-  COND_THREED = 8,
+  kCondNextKey = 0,
+  kCondCursorKey = 1,
+  kCondOccupied = 2,
+  kCondZero = 3,
+  kCondFormula = 4,
+  kCondFound = 5,
+  kCondWithNote = 6,
+  kCondTextEnd = 7,
+  kCondThreeD = 8,
 };
-inline constexpr uint8_t COND_LAST = COND_THREED;
+inline constexpr uint8_t kCondLast = kCondThreeD;
 
 // Action codes: bits 7 to 4 (THEN) and 3 to 0 (ELSE) of the ConditionWord.
 enum ActionCode : uint8_t {
-  ACT_RUN = 0,
-  ACT_GOTO = 1,
-  ACT_ENDMACRO = 2,
-  ACT_QUITMACROS = 3,
-  ACT_CONTINUE = 4,
-  ACT_LOOPEXIT = 5,
+  kActRun = 0,
+  kActGoto = 1,
+  kActEndMacro = 2,
+  kActQuitMacros = 3,
+  kActContinue = 4,
+  kActLoopExit = 5,
 };
-inline constexpr uint8_t ACT_LAST = ACT_LOOPEXIT;
+inline constexpr uint8_t kActLast = kActLoopExit;
 
-inline constexpr uint16_t CONDITION_WORD_BASE = 0xC000;  // bits 15 and 14 set
+inline constexpr uint16_t kConditionWordBase = 0xC000;  // bits 15 and 14 set
 inline constexpr uint16_t condition_word(uint8_t condition, uint8_t then_action,
                                          uint8_t else_action) {
-  return static_cast<uint16_t>(CONDITION_WORD_BASE + condition * 0x100 + then_action * 0x10 +
+  return static_cast<uint16_t>(kConditionWordBase + condition * 0x100 + then_action * 0x10 +
                                else_action);
 }
 // Readers take the condition from bits 13 to 8 and ignore bits 15 and 14,
-// so a code above COND_LAST is visible to them.
+// so a code above kCondLast is visible to them.
 inline constexpr uint8_t condition_of(uint16_t word) {
   return (word >> 8) & 0x3F;
 }
@@ -110,10 +110,10 @@ inline constexpr uint8_t else_action_of(uint16_t word) {
 }
 // The operand word a writer stores for an action without a key.
 inline constexpr bool action_has_key(uint8_t action) {
-  return action == ACT_RUN || action == ACT_GOTO;
+  return action == kActRun || action == kActGoto;
 }
 inline constexpr bool condition_has_key(uint8_t condition) {
-  return condition == COND_NEXTKEY || condition == COND_CURSORKEY;
+  return condition == kCondNextKey || condition == kCondCursorKey;
 }
 
 // Word access, low byte first. The caller keeps offset + 2 inside its buffer.
@@ -129,7 +129,7 @@ inline void put_word(uint8_t* p, uint16_t w) {
 enum class MacCheck : uint8_t {
   kOk,
   kEnd,            // the key word is the end word: no record here
-  kNotMacroFile,   // the first word is not MAC_SIGNATURE
+  kNotMacroFile,   // the first word is not kMacSignature
   kBadDescriptor,  // L even, or 1 + L greater than R
   kCorrupted,      // the terminator is not where R says, a code out of range,
                    // or the record runs past the buffer
@@ -155,7 +155,7 @@ inline constexpr bool descriptor_ok(uint8_t description_length, uint16_t length)
 MacCheck check_signature(const uint8_t* data, size_t size);
 
 // The size in bytes of the body item that starts at `offset`: 2 for a key or
-// a loop marker, the whole conditional for MARK_IF. kCorrupted when the item
+// a loop marker, the whole conditional for kMarkIf. kCorrupted when the item
 // runs past `size` or holds a condition or action code out of range; the
 // terminator (0x0000) is not an item and gives kEnd.
 MacCheck body_item_size(const uint8_t* data, size_t size, size_t offset, size_t* item_bytes);

@@ -8,15 +8,15 @@ Status MacroImage::begin_image(RunContext& run) {
   fill_ = 0;
   length_field_ = 0;
   record_open_ = false;
-  return emit_word(run, MAC_SIGNATURE);
+  return emit_word(run, kMacSignature);
 }
 
 Status MacroImage::emit_word(RunContext& run, uint16_t word) {
   // The buffer always has room for this store: the fill position never
-  // stays at MAC_BUFFER_SIZE.
+  // stays at kMacBufferSize.
   put_word(bytes_ + fill_, word);
   fill_ += 2;
-  if (fill_ >= MAC_BUFFER_SIZE) return error_exit(run, "Macro file is too big");
+  if (fill_ >= kMacBufferSize) return error_exit(run, "Macro file is too big");
   return Status::kOk;
 }
 
@@ -32,20 +32,20 @@ Status MacroImage::begin_record(RunContext& run, KeyCode key) {
 Status MacroImage::close_record(RunContext& run) {
   put_word(bytes_ + length_field_, static_cast<uint16_t>(fill_ - length_field_));
   record_open_ = false;
-  return emit_word(run, END_WORD);
+  return emit_word(run, kEndWord);
 }
 
 Status MacroImage::finish_image(RunContext& run) {
   if (record_open_) VORNEC_TRY(close_record(run));
-  return emit_word(run, END_WORD);
+  return emit_word(run, kEndWord);
 }
 
 Status write_macro_file(RunContext& run, const MacroImage& image) {
-  char name[NAME_CAPACITY];
-  name_with_extension(run.options.source_name, EXT_MAC, name);
+  char name[kNameCapacity];
+  name_with_extension(run.options.source_name, kExtMac, name);
   // The new file is written whole under a name of its own first; only then
   // does it take the place of an old macro file, which becomes the backup.
-  char temp[NAME_CAPACITY];
+  char temp[kNameCapacity];
   output_temp_name(run, name, temp);
   pc::dos::Result created = pc::dos::create(temp, 0);
   if (temp[0] == '\0' || !created.ok()) return error_exit(run, "Cannot create macro file");

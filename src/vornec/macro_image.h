@@ -19,7 +19,7 @@ namespace vornec {
 
 class MacroImage {
  public:
-  // Empties the image, no record open, and appends MAC_SIGNATURE.
+  // Empties the image, no record open, and appends kMacSignature.
   Status begin_image(RunContext& run);
   // Stores one word, low byte first.
   Status emit_word(RunContext& run, uint16_t word);
@@ -36,7 +36,7 @@ class MacroImage {
   size_t size() const { return fill_; }
 
  private:
-  uint8_t bytes_[MAC_BUFFER_SIZE] = {};
+  uint8_t bytes_[kMacBufferSize] = {};
   size_t fill_ = 0;
   size_t length_field_ = 0;
   bool record_open_ = false;

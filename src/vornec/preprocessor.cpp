@@ -13,17 +13,6 @@ namespace vornec {
 
 namespace {
 
-constexpr int TAB = 0x09;
-constexpr int LF = 0x0A;
-constexpr int CR = 0x0D;
-
-inline bool is_blank(int c) {
-  return c == ' ' || c == TAB || c == CR || c == LF;
-}
-inline bool is_space(int c) {
-  return c == ' ' || c == TAB;
-}
-
 // True when `text` begins with `word` (upper case), ignoring the case of the
 // text's letters.
 bool begins_with(const char* text, size_t length, const char* word) {
@@ -37,7 +26,7 @@ bool begins_with(const char* text, size_t length, const char* word) {
 uint16_t count_line_ends(const char* text, size_t length) {
   uint16_t n = 0;
   for (size_t i = 0; i < length; ++i) {
-    if (text[i] == CR) ++n;
+    if (text[i] == kCr) ++n;
   }
   return n;
 }
@@ -84,10 +73,10 @@ Status Preprocessor::preprocess(RunContext& run, CharSource& source) {
   source.drop_buffer();
   reading_ = true;
   TmpFile& tmp = run.tmp;
-  name_with_extension(run.options.source_name, EXT_TMP, tmp.final_name);
+  name_with_extension(run.options.source_name, kExtTmp, tmp.final_name);
   // With /K the .TMP file would replace the source.
   if (strcasecmp(tmp.final_name, run.options.source_name) == 0) {
-    return error_exit(run, MSG_SOURCE_IS_TMP);
+    return error_exit(run, kMsgSourceIsTmp);
   }
   output_temp_name(run, tmp.final_name, tmp.name);
   pc::dos::Result created = pc::dos::create(tmp.name, 0);
@@ -115,7 +104,7 @@ Status Preprocessor::run_states() {
   int c = 0;
   for (;;) {
     VORNEC_TRY(read(&c));
-    if (c == END_OF_INPUT) {
+    if (c == kEndOfInput) {
       bool finished = false;
       VORNEC_TRY(end_of_file(&finished));
       if (finished) return Status::kOk;
@@ -124,29 +113,17 @@ Status Preprocessor::run_states() {
     }
     switch (state) {
       case CopyState::kLineStart:
-        if (is_blank(c)) {
-          VORNEC_TRY(put(c));
-        } else if (c == '#') {
-          VORNEC_TRY(directive(&state));
-        } else if (c == '"' || c == ';') {
-          source_->push_back(c);
-          state = CopyState::kInText;
-        } else {
-          source_->push_back(c);
-          VORNEC_TRY(invocation());
-          state = CopyState::kInText;
-        }
-        break;
       case CopyState::kAfterBlank:
+        // Where a word may start: a directive only at the start of a line;
+        // any other word but a string or a comment may be a macro's name.
         if (is_blank(c)) {
           VORNEC_TRY(put(c));
-          if (c == LF) state = CopyState::kLineStart;
-        } else if (c == '"' || c == ';') {
-          source_->push_back(c);
-          state = CopyState::kInText;
+          if (c == kLf) state = CopyState::kLineStart;
+        } else if (c == '#' && state == CopyState::kLineStart) {
+          VORNEC_TRY(directive(&state));
         } else {
           source_->push_back(c);
-          VORNEC_TRY(invocation());
+          if (c != '"' && c != ';') VORNEC_TRY(invocation());
           state = CopyState::kInText;
         }
         break;
@@ -158,9 +135,9 @@ Status Preprocessor::run_states() {
           state = CopyState::kString;
         } else if (c == ';') {
           state = CopyState::kComment;
-        } else if (c == ' ' || c == TAB || c == CR) {
+        } else if (c == ' ' || c == kTab || c == kCr) {
           state = CopyState::kAfterBlank;
-        } else if (c == LF) {
+        } else if (c == kLf) {
           state = CopyState::kLineStart;
         }
         break;
@@ -179,7 +156,7 @@ Status Preprocessor::run_states() {
         break;
       case CopyState::kComment:
         VORNEC_TRY(put(c));
-        if (c == CR) {
+        if (c == kCr) {
           state = CopyState::kInText;
         } else {
           // The rest of the comment line as far as the buffer holds it.
@@ -203,18 +180,18 @@ Status Preprocessor::directive(CopyState* next) {
   buf[n++] = '#';
   int c = 0;
   VORNEC_TRY(read(&c));
-  while (is_space(c) && n < INVOCATION_MAX) {
+  while (is_space(c) && n < kInvocationMax) {
     buf[n++] = static_cast<char>(c);
     VORNEC_TRY(read(&c));
   }
   size_t word = n;
-  while (c != END_OF_INPUT && !is_blank(c) && n < INVOCATION_MAX) {
+  while (c != kEndOfInput && !is_blank(c) && n < kInvocationMax) {
     buf[n++] = static_cast<char>(c);
     VORNEC_TRY(read(&c));
   }
   source_->push_back(c);
   *next = CopyState::kInText;
-  if (c != END_OF_INPUT) {
+  if (c != kEndOfInput) {
     if (begins_with(buf + word, n - word, "DEFINE")) return define();
     if (begins_with(buf + word, n - word, "INCLUDE")) {
       VORNEC_TRY(include());
@@ -234,16 +211,16 @@ Status Preprocessor::read_line(size_t start, size_t* length, bool* file_ended) {
   int c = 0;
   for (;;) {
     VORNEC_TRY(read(&c));
-    if (c == END_OF_INPUT) {
+    if (c == kEndOfInput) {
       *file_ended = true;
       break;
     }
-    if (c == CR) {
+    if (c == kCr) {
       source_->push_back(c);
       break;
     }
-    if (c == 0) return error_exit_at_line(*run_, MSG_NUL_IN_SOURCE);
-    if (n >= DIRECTIVE_LINE_MAX) return error_exit_at_line(*run_, "Line was too long");
+    if (c == 0) return error_exit_at_line(*run_, kMsgNulInSource);
+    if (n >= kDirectiveLineMax) return error_exit_at_line(*run_, "Line was too long");
     buf[n++] = static_cast<char>(c);
   }
   buf[n] = '\0';
@@ -256,7 +233,7 @@ Status Preprocessor::define() {
   size_t length = 0;
   bool ended = false;
   VORNEC_TRY(read_line(0, &length, &ended));
-  if (macro_count_ >= TEXT_MACRO_CAPACITY) return error_exit_at_line(*run_, "Too many #DEFINEs");
+  if (macro_count_ >= kTextMacroCapacity) return error_exit_at_line(*run_, "Too many #DEFINEs");
   TextMacro& entry = macros_[macro_count_];
   entry = TextMacro{};
 
@@ -268,7 +245,7 @@ Status Preprocessor::define() {
 
   // The name, upper-cased, then the parameter list without blanks.
   auto store_name_char = [&](char ch) -> Status {
-    if (names_used_ + 1 >= NAME_SPACE_SIZE) {
+    if (names_used_ + 1 >= kNameSpaceSize) {
       return error_exit_at_line(*run_, "Text macro name space exhausted");
     }
     names_[names_used_++] = ch;
@@ -304,7 +281,7 @@ Status Preprocessor::define() {
     if (p < length && !is_space(buf[p])) {
       return error_exit_at_line(*run_, "Extra characters past #DEFINE parameter list");
     }
-    if (empty_name) return error_exit_at_line(*run_, MSG_EMPTY_PARAMETER);
+    if (empty_name) return error_exit_at_line(*run_, kMsgEmptyParameter);
     entry.parameters = parameters;
   }
   VORNEC_TRY(store_name_char('\0'));
@@ -319,7 +296,7 @@ Status Preprocessor::define() {
     VORNEC_TRY(read(&c));  // the carriage return given back by read_line
     VORNEC_TRY(put(c));
     VORNEC_TRY(read(&c));
-    if (c == LF) {
+    if (c == kLf) {
       VORNEC_TRY(put(c));
     } else {
       source_->push_back(c);  // a bare carriage return ends the line
@@ -327,7 +304,7 @@ Status Preprocessor::define() {
     --length;
     VORNEC_TRY(read_line(length, &length, &ended));
   }
-  if (replacements_used_ + (length - text_start) + 1 >= REPLACEMENT_SPACE_SIZE) {
+  if (replacements_used_ + (length - text_start) + 1 >= kReplacementSpaceSize) {
     return error_exit_at_line(*run_, "Replacement text space exhausted");
   }
   entry.replacement = static_cast<uint16_t>(replacements_used_);
@@ -339,7 +316,7 @@ Status Preprocessor::define() {
 }
 
 Status Preprocessor::include() {
-  if (include_depth_ >= INCLUDE_STACK_CAPACITY) {
+  if (include_depth_ >= kIncludeStackCapacity) {
     return error_exit_at_line(*run_, "#INCLUDEs are nested too deeply");
   }
   char* buf = line_.text();
@@ -417,7 +394,7 @@ void Preprocessor::close_inputs() {
 // --- The line map -----------------------------------------------------------
 
 Status Preprocessor::store_file_name(const char* name, size_t length, uint16_t* offset) {
-  if (file_names_used_ + length + 1 >= FILE_NAME_SPACE_SIZE) {
+  if (file_names_used_ + length + 1 >= kFileNameSpaceSize) {
     return error_exit_at_line(*run_, "#INCLUDE filename space exhausted");
   }
   *offset = static_cast<uint16_t>(file_names_used_);
@@ -428,7 +405,7 @@ Status Preprocessor::store_file_name(const char* name, size_t length, uint16_t* 
 }
 
 Status Preprocessor::add_line_map_entry(uint16_t file_line, uint16_t name) {
-  if (map_entries_ >= LINE_MAP_CAPACITY) {
+  if (map_entries_ >= kLineMapCapacity) {
     return error_exit_at_line(*run_, "#INCLUDE line control space exhausted");
   }
   ++map_entries_;
@@ -443,7 +420,7 @@ void Preprocessor::correct_line_count(uint16_t read_line_ends, uint16_t written_
   if (read_line_ends == written_line_ends) return;
   source_->output_line =
       static_cast<uint16_t>(source_->output_line - read_line_ends + written_line_ends);
-  if (corrections_ >= LINE_CORRECTION_CAPACITY) return;
+  if (corrections_ >= kLineCorrectionCapacity) return;
   ++corrections_;
   line_map_[line_map_count_++] =
       LineMapEntry{source_->output_line, source_->file_line, current_name_};
@@ -473,15 +450,15 @@ Status Preprocessor::invocation() {
     VORNEC_TRY(read(&c));
     // A word that the end of the file ends is a word all the same: the last
     // line of a file need not have a line end for its macros to expand.
-    if (c == END_OF_INPUT) break;
+    if (c == kEndOfInput) break;
     if (is_blank(c)) {
       source_->push_back(c);
       break;
     }
-    if (c == 0) return error_exit_at_line(*run_, MSG_NUL_IN_SOURCE);
+    if (c == 0) return error_exit_at_line(*run_, kMsgNulInSource);
     buf[n++] = static_cast<char>(c);
     if (c == '(') break;
-    if (n >= INVOCATION_MAX) return put_text(buf, n);
+    if (n >= kInvocationMax) return put_text(buf, n);
   }
   buf[n] = '\0';
   const TextMacro* entry = find_text_macro(buf, 0);
@@ -491,9 +468,9 @@ Status Preprocessor::invocation() {
     int depth = 1;
     while (depth > 0) {
       VORNEC_TRY(read(&c));
-      if (c == END_OF_INPUT) return error_exit_at_line(*run_, "End of file in argument list");
-      if (c == 0) return error_exit_at_line(*run_, MSG_NUL_IN_SOURCE);
-      if (n >= INVOCATION_MAX) return error_exit_at_line(*run_, "Argument list is too long");
+      if (c == kEndOfInput) return error_exit_at_line(*run_, "End of file in argument list");
+      if (c == 0) return error_exit_at_line(*run_, kMsgNulInSource);
+      if (n >= kInvocationMax) return error_exit_at_line(*run_, "Argument list is too long");
       buf[n++] = static_cast<char>(c);
       if (c == '(') ++depth;
       if (c == ')') --depth;
@@ -521,7 +498,7 @@ const Preprocessor::TextMacro* Preprocessor::find_text_macro(const char* text,
     char next = at[k];
     if (entry.parameters != 0) {
       if (next == '(') return &entry;
-    } else if (next == ' ' || next == TAB || next == '\0') {
+    } else if (next == ' ' || next == kTab || next == '\0') {
       return &entry;
     }
   }
@@ -540,7 +517,7 @@ Status Preprocessor::expand_text(size_t length, const char** result, size_t* res
     while (i < in_length) {
       const TextMacro* entry = find_text_macro(in, i);
       if (entry == nullptr) {
-        if (o >= INVOCATION_MAX) return error_exit_at_line(*run_, "Expansion space exhausted");
+        if (o >= kInvocationMax) return error_exit_at_line(*run_, "Expansion space exhausted");
         out[o++] = in[i++];
         continue;
       }
@@ -548,7 +525,7 @@ Status Preprocessor::expand_text(size_t length, const char** result, size_t* res
       if (entry->parameters == 0) {
         const char* text = replacements_ + entry->replacement;
         size_t n = std::strlen(text);
-        if (o + n > INVOCATION_MAX) return error_exit_at_line(*run_, "Expansion space exhausted");
+        if (o + n > kInvocationMax) return error_exit_at_line(*run_, "Expansion space exhausted");
         std::memcpy(out + o, text, n);
         o += n;
         i += entry->name_length;
@@ -566,9 +543,9 @@ Status Preprocessor::expand_text(size_t length, const char** result, size_t* res
     }
     // A result met before means the passes go round for ever.
     uint64_t h = hash_text(out, o);
-    if (pass >= MAX_EXPANSION_PASSES) return error_exit_at_line(*run_, MSG_ENDLESS_EXPANSION);
+    if (pass >= kMaxExpansionPasses) return error_exit_at_line(*run_, kMsgEndlessExpansion);
     for (size_t k = 0; k < pass; ++k) {
-      if (pass_hashes_[k] == h) return error_exit_at_line(*run_, MSG_ENDLESS_EXPANSION);
+      if (pass_hashes_[k] == h) return error_exit_at_line(*run_, kMsgEndlessExpansion);
     }
     pass_hashes_[pass] = h;
     in = out;
@@ -580,12 +557,12 @@ Status Preprocessor::expand_text(size_t length, const char** result, size_t* res
 Status Preprocessor::substitute_parameters(const TextMacro& entry, const char* text,
                                            size_t arguments, char* out, size_t* out_length,
                                            size_t* end) {
-  if (entry.parameters > MAX_PARAMETERS) {
+  if (entry.parameters > kMaxParameters) {
     return error_exit_at_line(*run_, "Text macro has too many arguments");
   }
   // The parameter names: the stored list after "(", split at commas.
-  const char* names[MAX_PARAMETERS];
-  size_t name_lengths[MAX_PARAMETERS];
+  const char* names[kMaxParameters];
+  size_t name_lengths[kMaxParameters];
   const char* p = names_ + entry.name + entry.name_length + 1;
   for (size_t k = 0; k < entry.parameters; ++k) {
     names[k] = p;
@@ -595,8 +572,8 @@ Status Preprocessor::substitute_parameters(const TextMacro& entry, const char* t
   }
 
   // The arguments: split at commas at depth 1 outside quotes.
-  size_t starts[MAX_PARAMETERS + 1];
-  size_t lengths[MAX_PARAMETERS + 1];
+  size_t starts[kMaxParameters + 1];
+  size_t lengths[kMaxParameters + 1];
   size_t count = 0;
   int depth = 1;
   bool quoted = false;
@@ -622,7 +599,7 @@ Status Preprocessor::substitute_parameters(const TextMacro& entry, const char* t
       separator = true;
     }
     if (last || separator) {
-      if (count <= MAX_PARAMETERS) {
+      if (count <= kMaxParameters) {
         starts[count] = start;
         lengths[count] = i - start;
       }
@@ -648,14 +625,14 @@ Status Preprocessor::substitute_parameters(const TextMacro& entry, const char* t
       if (m == name_lengths[k]) break;
     }
     if (k < entry.parameters) {
-      if (o + lengths[k] > INVOCATION_MAX) {
+      if (o + lengths[k] > kInvocationMax) {
         return error_exit_at_line(*run_, "Expansion space exhausted");
       }
       std::memcpy(out + o, text + starts[k], lengths[k]);
       o += lengths[k];
       r += name_lengths[k];
     } else {
-      if (o >= INVOCATION_MAX) return error_exit_at_line(*run_, "Expansion space exhausted");
+      if (o >= kInvocationMax) return error_exit_at_line(*run_, "Expansion space exhausted");
       out[o++] = *r++;
     }
   }

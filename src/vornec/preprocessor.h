@@ -21,27 +21,27 @@
 
 namespace vornec {
 
-inline constexpr size_t TEXT_MACRO_CAPACITY = 255;
-inline constexpr size_t NAME_SPACE_SIZE = 8192;          // 8191 usable
-inline constexpr size_t REPLACEMENT_SPACE_SIZE = 16384;  // 16383 usable
-inline constexpr size_t FILE_NAME_SPACE_SIZE = 2048;     // 2047 usable
-inline constexpr size_t LINE_MAP_CAPACITY = 99;
-inline constexpr size_t INCLUDE_STACK_CAPACITY = 99;
-inline constexpr size_t WORK_BUFFER_SIZE = 4096;
-inline constexpr size_t DIRECTIVE_LINE_MAX = 4094;  // characters of a directive's line
-inline constexpr size_t INVOCATION_MAX = 4095;      // characters of a word or an invocation
-inline constexpr size_t MAX_PARAMETERS = 127;
+inline constexpr size_t kTextMacroCapacity = 255;
+inline constexpr size_t kNameSpaceSize = 8192;          // 8191 usable
+inline constexpr size_t kReplacementSpaceSize = 16384;  // 16383 usable
+inline constexpr size_t kFileNameSpaceSize = 2048;      // 2047 usable
+inline constexpr size_t kLineMapCapacity = 99;
+inline constexpr size_t kIncludeStackCapacity = 99;
+inline constexpr size_t kWorkBufferSize = 4096;
+inline constexpr size_t kDirectiveLineMax = 4094;  // characters of a directive's line
+inline constexpr size_t kInvocationMax = 4095;     // characters of a word or an invocation
+inline constexpr size_t kMaxParameters = 127;
 // Entries that re-align the map after an invocation whose expansion holds a
 // different number of line ends than its argument list; kept apart from the
 // entries of the inclusions so that they never use up those.
-inline constexpr size_t LINE_CORRECTION_CAPACITY = 256;
+inline constexpr size_t kLineCorrectionCapacity = 256;
 // An expansion that has not settled after this many passes is taken to run
 // forever (as is one that repeats an earlier pass's result).
-inline constexpr size_t MAX_EXPANSION_PASSES = 4096;
+inline constexpr size_t kMaxExpansionPasses = 4096;
 
-inline constexpr const char* MSG_EMPTY_PARAMETER = "Empty parameter name in #DEFINE";
-inline constexpr const char* MSG_ENDLESS_EXPANSION = "Text macro expansion does not end";
-inline constexpr const char* MSG_SOURCE_IS_TMP = "Source file must not have the extension TMP";
+inline constexpr const char* kMsgEmptyParameter = "Empty parameter name in #DEFINE";
+inline constexpr const char* kMsgEndlessExpansion = "Text macro expansion does not end";
+inline constexpr const char* kMsgSourceIsTmp = "Source file must not have the extension TMP";
 
 class Preprocessor : public LineLocator {
  public:
@@ -76,7 +76,7 @@ class Preprocessor : public LineLocator {
   };
   // A text in one of the work buffers; the byte before it reads as a space.
   struct WorkBuffer {
-    char storage[1 + WORK_BUFFER_SIZE + 1];
+    char storage[1 + kWorkBufferSize + 1];
     char* text() { return storage + 1; }
   };
   enum class CopyState : uint8_t {
@@ -117,25 +117,25 @@ class Preprocessor : public LineLocator {
   uint16_t current_name_ = 0;
   bool reading_ = false;  // source files open (the copying has not ended)
 
-  TextMacro macros_[TEXT_MACRO_CAPACITY];
+  TextMacro macros_[kTextMacroCapacity];
   size_t macro_count_ = 0;
-  char names_[NAME_SPACE_SIZE] = {};
+  char names_[kNameSpaceSize] = {};
   size_t names_used_ = 0;
-  char replacements_[REPLACEMENT_SPACE_SIZE] = {};
+  char replacements_[kReplacementSpaceSize] = {};
   size_t replacements_used_ = 0;
 
-  char file_names_[FILE_NAME_SPACE_SIZE] = {};
+  char file_names_[kFileNameSpaceSize] = {};
   size_t file_names_used_ = 0;
-  LineMapEntry line_map_[LINE_MAP_CAPACITY + LINE_CORRECTION_CAPACITY];
+  LineMapEntry line_map_[kLineMapCapacity + kLineCorrectionCapacity];
   size_t line_map_count_ = 0;  // entries in line_map_, of both kinds
   size_t map_entries_ = 0;     // of them, the source's and the inclusions'
   size_t corrections_ = 0;     // of them, the re-alignments
-  IncludeFrame includes_[INCLUDE_STACK_CAPACITY];
+  IncludeFrame includes_[kIncludeStackCapacity];
   size_t include_depth_ = 0;
 
   WorkBuffer line_;
   WorkBuffer expansion_[2];
-  uint64_t pass_hashes_[MAX_EXPANSION_PASSES];
+  uint64_t pass_hashes_[kMaxExpansionPasses];
 };
 
 }  // namespace vornec

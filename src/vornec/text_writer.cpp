@@ -29,13 +29,13 @@ Status TextWriter::flush_text() {
 
 Status TextWriter::put_raw_bytes(const uint8_t* bytes, size_t count) {
   while (count > 0) {
-    const size_t room = TEXT_BUFFER_SIZE - fill_;
+    const size_t room = kTextBufferSize - fill_;
     const size_t n = count < room ? count : room;
     std::memcpy(buffer_ + fill_, bytes, n);
     fill_ = static_cast<uint16_t>(fill_ + n);
     bytes += n;
     count -= n;
-    if (fill_ == TEXT_BUFFER_SIZE) VORNEC_TRY(flush_text());
+    if (fill_ == kTextBufferSize) VORNEC_TRY(flush_text());
   }
   return Status::kOk;
 }

@@ -15,7 +15,7 @@
 
 namespace vornec {
 
-inline constexpr size_t TEXT_BUFFER_SIZE = 256;
+inline constexpr size_t kTextBufferSize = 256;
 
 class TextWriter {
  public:
@@ -43,7 +43,7 @@ class TextWriter {
  private:
   Status put_buffered(uint8_t ch) {
     buffer_[fill_++] = ch;
-    if (fill_ == TEXT_BUFFER_SIZE) return flush_text();
+    if (fill_ == kTextBufferSize) return flush_text();
     return Status::kOk;
   }
 
@@ -52,7 +52,7 @@ class TextWriter {
   uint8_t width_ = 0;
   uint8_t column_ = 0;
   uint16_t fill_ = 0;
-  uint8_t buffer_[TEXT_BUFFER_SIZE] = {};
+  uint8_t buffer_[kTextBufferSize] = {};
 };
 
 }  // namespace vornec

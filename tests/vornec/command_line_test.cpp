@@ -27,7 +27,7 @@ void PrintTo(const LineCase& c, std::ostream* os) {
 
 constexpr Mode H = Mode::kHelp, C = Mode::kCompile, D = Mode::kDecompile;
 
-const LineCase LINES[] = {
+const LineCase kLines[] = {
     // tail                  mode source        backup        width  /N     /K
     {"", H, "", "", 70, false, false},
     {" keys.mac", D, "KEYS.MAC", "KEYS.BAK", 70, false, false},
@@ -95,7 +95,7 @@ TEST_P(CommandLine, Parses) {
   EXPECT_EQ(run.options.keep_tmp, c.keep_tmp);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tails, CommandLine, ::testing::ValuesIn(LINES));
+INSTANTIATE_TEST_SUITE_P(Tails, CommandLine, ::testing::ValuesIn(kLines));
 
 // A tail with no carriage return in the prefix's 127 bytes.
 TEST(CommandLineErrors, TailWithoutCarriageReturnIsBad) {

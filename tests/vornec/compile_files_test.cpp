@@ -17,30 +17,30 @@ using vornec_test::read_file;
 using vornec_test::TempDir;
 using vornec_test::write_file;
 
-const Bytes GOOD = "#DEFINE K x\r\n[ASSIGN a]\r\nK\r\n";
-const Bytes GOOD_TMP = "\r\n[ASSIGN a]\r\nx\r\n";
-const Bytes GOOD_MAC = mac({record(0x1E61, "", {0x2D78})});
-const Bytes OLD_MAC = "old macro file";
-const Bytes OLD_BAK = "old backup";
+const Bytes kGood = "#DEFINE K x\r\n[ASSIGN a]\r\nK\r\n";
+const Bytes kGoodTmp = "\r\n[ASSIGN a]\r\nx\r\n";
+const Bytes kGoodMac = mac({record(0x1E61, "", {0x2D78})});
+const Bytes kOldMac = "old macro file";
+const Bytes kOldBak = "old backup";
 
 TEST(CompileFiles, TmpDeletedAfterSuccess) {
   TempDir dir;
-  compile_test::Outcome o = compile_here(GOOD);
+  compile_test::Outcome o = compile_here(kGood);
   EXPECT_EQ(o.code, 0);
-  EXPECT_EQ(o.mac, GOOD_MAC);
+  EXPECT_EQ(o.mac, kGoodMac);
   EXPECT_FALSE(o.tmp_exists);
 }
 
 TEST(CompileFiles, TmpKeptWithK) {
   TempDir dir;
-  compile_test::Outcome o = compile_here(GOOD, {"/K"});
+  compile_test::Outcome o = compile_here(kGood, {"/K"});
   EXPECT_EQ(o.code, 0);
-  EXPECT_EQ(o.mac, GOOD_MAC);
-  EXPECT_EQ(o.tmp, GOOD_TMP);
+  EXPECT_EQ(o.mac, kGoodMac);
+  EXPECT_EQ(o.tmp, kGoodTmp);
 }
 
 TEST(CompileFiles, TmpDeletedAfterErrors) {
-  for (const Bytes& source : {Bytes(GOOD + "<Sp>"), Bytes(GOOD + "#DEFINE F(\r\n")}) {
+  for (const Bytes& source : {Bytes(kGood + "<Sp>"), Bytes(kGood + "#DEFINE F(\r\n")}) {
     TempDir dir;
     compile_test::Outcome o = compile_here(source);
     EXPECT_EQ(o.code, 1) << o.console;
@@ -50,9 +50,9 @@ TEST(CompileFiles, TmpDeletedAfterErrors) {
 
 TEST(CompileFiles, TmpKeptWithKAfterCompileError) {
   TempDir dir;
-  compile_test::Outcome o = compile_here(GOOD + "<Sp>", {"/K"});
+  compile_test::Outcome o = compile_here(kGood + "<Sp>", {"/K"});
   EXPECT_EQ(o.code, 1);
-  EXPECT_EQ(o.tmp, GOOD_TMP + "<Sp>");
+  EXPECT_EQ(o.tmp, kGoodTmp + "<Sp>");
 }
 
 TEST(CompileFiles, NoTmpWithKWhenTheExpansionStops) {
@@ -74,10 +74,10 @@ TEST(CompileFiles, OldTmpReplacedWithKAndGoneWithout) {
   // without /K leaves none.
   TempDir dir;
   write_file("keys.tmp", "old expansion");
-  compile_test::Outcome o = compile_here(GOOD, {"/K"});
+  compile_test::Outcome o = compile_here(kGood, {"/K"});
   EXPECT_EQ(o.code, 0);
-  EXPECT_EQ(o.tmp, GOOD_TMP);
-  o = compile_here(GOOD);
+  EXPECT_EQ(o.tmp, kGoodTmp);
+  o = compile_here(kGood);
   EXPECT_EQ(o.code, 0);
   EXPECT_FALSE(o.tmp_exists);
   EXPECT_EQ(vornec_test::files_here(), (std::set<std::string>{"keys.bak", "keys.mac", "keys.txt"}));
@@ -87,7 +87,7 @@ TEST(CompileFiles, NoTmpWithN) {
   TempDir dir;
   compile_test::Outcome o = compile_here("[ASSIGN a]x", {"/N"});
   EXPECT_EQ(o.code, 0);
-  EXPECT_EQ(o.mac, GOOD_MAC);
+  EXPECT_EQ(o.mac, kGoodMac);
   EXPECT_FALSE(o.tmp_exists);
   o = compile_here("[ASSIGN a]<Sp>", {"/N", "/K"});
   EXPECT_EQ(o.code, 1);
@@ -104,27 +104,27 @@ TEST(CompileFiles, OldTmpLeftAloneWithN) {
 
 TEST(CompileFiles, BackupOnlyOnSuccess) {
   TempDir dir;
-  write_file("keys.mac", OLD_MAC);
-  write_file("keys.bak", OLD_BAK);
-  compile_test::Outcome o = compile_here(GOOD);
+  write_file("keys.mac", kOldMac);
+  write_file("keys.bak", kOldBak);
+  compile_test::Outcome o = compile_here(kGood);
   EXPECT_EQ(o.code, 0);
-  EXPECT_EQ(o.mac, GOOD_MAC);
-  EXPECT_EQ(read_file("keys.bak"), OLD_MAC);
+  EXPECT_EQ(o.mac, kGoodMac);
+  EXPECT_EQ(read_file("keys.bak"), kOldMac);
 }
 
 TEST(CompileFiles, OldMacroFileUntouchedAfterAnyError) {
   const std::vector<Bytes> sources = {
-      GOOD + "<Sp>",                             // statement compiler
-      GOOD + "#DEFINE F(\r\n",                   // preprocessor
+      kGood + "<Sp>",                            // statement compiler
+      kGood + "#DEFINE F(\r\n",                  // preprocessor
       "[ASSIGN a]" + std::string(2042, 'x'),     // image too big
       "[ASSIGN a]\r\n#INCLUDE missing.txt\r\n",  // file error
   };
   for (const Bytes& source : sources) {
     TempDir dir;
-    write_file("keys.mac", OLD_MAC);
+    write_file("keys.mac", kOldMac);
     compile_test::Outcome o = compile_here(source);
     EXPECT_EQ(o.code, 1) << o.console;
-    EXPECT_EQ(o.mac, OLD_MAC) << o.console;
+    EXPECT_EQ(o.mac, kOldMac) << o.console;
     EXPECT_FALSE(exists("keys.bak")) << o.console;
   }
 }
@@ -132,11 +132,11 @@ TEST(CompileFiles, OldMacroFileUntouchedAfterAnyError) {
 TEST(CompileFiles, SourceNamedLikeTheBackupSurvives) {
   TempDir dir;
   write_file("keys.bak", "[ASSIGN a]x");
-  write_file("keys.mac", OLD_MAC);
+  write_file("keys.mac", kOldMac);
   vornec_test::RunResult r = vornec_test::run_in_process({"keys.bak"});
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(read_file("keys.bak"), "[ASSIGN a]x");
-  EXPECT_EQ(read_file("keys.mac"), GOOD_MAC);
+  EXPECT_EQ(read_file("keys.mac"), kGoodMac);
 }
 
 struct FaultCase {
@@ -145,7 +145,7 @@ struct FaultCase {
   int skip;
   std::vector<std::string> options;
   const char* message;
-  Bytes source = GOOD;
+  Bytes source = kGood;
   bool short_write = false;
 };
 
@@ -183,7 +183,7 @@ TEST_P(CompileFault, StopsWithItsMessage) {
   const FaultCase& c = GetParam();
   TempDir dir;
   write_file("inc.txt", "y\r\n");
-  write_file("keys.mac", OLD_MAC);
+  write_file("keys.mac", kOldMac);
   pc::dos::clear_faults();
   if (c.short_write) {
     pc::dos::inject_short_write(3, c.skip);
@@ -197,7 +197,7 @@ TEST_P(CompileFault, StopsWithItsMessage) {
   // The new macro file is written under a name of its own and takes the
   // old one's place only when it is whole: every failure leaves the old
   // file as it was, makes no backup and leaves no temporary file.
-  EXPECT_EQ(o.mac, OLD_MAC);
+  EXPECT_EQ(o.mac, kOldMac);
   EXPECT_FALSE(exists("keys.bak"));
   EXPECT_EQ(vornec_test::files_here(), (std::set<std::string>{"inc.txt", "keys.mac", "keys.txt"}));
 }
@@ -224,26 +224,26 @@ TEST(CompileFiles, OldFilesStayWhenTheNewFileCannotTakeItsPlace) {
     bool stops;
     const Bytes* bak_after;  // keys.bak afterwards; nullptr: none
   } cases[] = {
-      {"old backup cannot be replaced", Op::kReplace, 0, true, true, {}, true, &OLD_BAK},
-      {"old backup cannot be replaced, /N", Op::kReplace, 0, true, true, {"/N"}, true, &OLD_BAK},
+      {"old backup cannot be replaced", Op::kReplace, 0, true, true, {}, true, &kOldBak},
+      {"old backup cannot be replaced, /N", Op::kReplace, 0, true, true, {"/N"}, true, &kOldBak},
       {"move aside fails", Op::kRename, 0, true, false, {}, true, nullptr},
       {"move aside fails, /N", Op::kRename, 0, true, false, {"/N"}, true, nullptr},
-      {"move aside fails with an old backup", Op::kRename, 0, true, true, {}, true, &OLD_BAK},
-      {"new file cannot take the name", Op::kRename, 1, true, true, {"/N"}, true, &OLD_BAK},
-      {"attributes cannot be read", Op::kGetAttributes, 0, true, true, {}, true, &OLD_BAK},
+      {"move aside fails with an old backup", Op::kRename, 0, true, true, {}, true, &kOldBak},
+      {"new file cannot take the name", Op::kRename, 1, true, true, {"/N"}, true, &kOldBak},
+      {"attributes cannot be read", Op::kGetAttributes, 0, true, true, {}, true, &kOldBak},
       // No step deletes a file: a failing delete loses nothing.
-      {"a delete fails", Op::kRemove, 0, true, false, {"/N"}, false, &OLD_MAC},
+      {"a delete fails", Op::kRemove, 0, true, false, {"/N"}, false, &kOldMac},
       // No old macro file: the new one only takes its name.
-      {"no old macro file, rename fails", Op::kRename, 0, false, true, {}, true, &OLD_BAK},
+      {"no old macro file, rename fails", Op::kRename, 0, false, true, {}, true, &kOldBak},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    if (c.old_mac) write_file("keys.mac", OLD_MAC);
-    if (c.old_bak) write_file("keys.bak", OLD_BAK);
+    if (c.old_mac) write_file("keys.mac", kOldMac);
+    if (c.old_bak) write_file("keys.bak", kOldBak);
     pc::dos::clear_faults();
     pc::dos::inject_error(c.op, pc::dos::kAccessDenied, c.skip);
-    compile_test::Outcome o = compile_here(c.options.empty() ? GOOD : plain, c.options);
+    compile_test::Outcome o = compile_here(c.options.empty() ? kGood : plain, c.options);
     pc::dos::clear_faults();
     EXPECT_FALSE(o.tmp_exists);
     std::set<std::string> files = {"keys.txt"};
@@ -252,12 +252,12 @@ TEST(CompileFiles, OldFilesStayWhenTheNewFileCannotTakeItsPlace) {
       EXPECT_EQ(o.console, "ERROR: Cannot create macro file");
       EXPECT_EQ(o.mac_exists, c.old_mac);
       if (c.old_mac) {
-        EXPECT_EQ(o.mac, OLD_MAC);
+        EXPECT_EQ(o.mac, kOldMac);
         files.insert("keys.mac");
       }
     } else {
       EXPECT_EQ(o.code, 0) << o.console;
-      EXPECT_EQ(o.mac, GOOD_MAC);
+      EXPECT_EQ(o.mac, kGoodMac);
       files.insert("keys.mac");
     }
     if (c.bak_after == nullptr) {
@@ -275,14 +275,14 @@ TEST(CompileFiles, OldFilesStayWhenTheNewFileCannotTakeItsPlace) {
 // The next run writes over the first and deletes the second.
 TEST(CompileFiles, LeftoversOfAKilledRunGo) {
   TempDir dir;
-  write_file("keys.mac", OLD_MAC);
-  write_file("keys.bak", OLD_BAK);
+  write_file("keys.mac", kOldMac);
+  write_file("keys.bak", kOldBak);
   write_file("keys.ma$", "half written");
   write_file("keys.ba$", "older macro file");
-  compile_test::Outcome o = compile_here(GOOD);
+  compile_test::Outcome o = compile_here(kGood);
   EXPECT_EQ(o.code, 0) << o.console;
-  EXPECT_EQ(o.mac, GOOD_MAC);
-  EXPECT_EQ(read_file("keys.bak"), OLD_MAC);
+  EXPECT_EQ(o.mac, kGoodMac);
+  EXPECT_EQ(read_file("keys.bak"), kOldMac);
   EXPECT_EQ(vornec_test::files_here(), (std::set<std::string>{"keys.bak", "keys.mac", "keys.txt"}));
 }
 
@@ -291,13 +291,13 @@ TEST(CompileFiles, SourceNamedLikeATemporaryFileSurvives) {
   for (const char* name : {"keys.ma$", "keys.tm$", "keys.ba$"}) {
     SCOPED_TRACE(name);
     TempDir dir;
-    write_file(name, GOOD);
-    write_file("keys.mac", OLD_MAC);
+    write_file(name, kGood);
+    write_file("keys.mac", kOldMac);
     vornec_test::RunResult r = vornec_test::run_in_process({name});
     EXPECT_EQ(r.code, 0) << r.console;
-    EXPECT_EQ(read_file(name), GOOD);
-    EXPECT_EQ(read_file("keys.mac"), GOOD_MAC);
-    EXPECT_EQ(read_file("keys.bak"), OLD_MAC);
+    EXPECT_EQ(read_file(name), kGood);
+    EXPECT_EQ(read_file("keys.mac"), kGoodMac);
+    EXPECT_EQ(read_file("keys.bak"), kOldMac);
     EXPECT_EQ(vornec_test::files_here(), (std::set<std::string>{name, "keys.bak", "keys.mac"}));
   }
 }

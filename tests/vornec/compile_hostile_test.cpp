@@ -9,7 +9,7 @@
 
 namespace {
 
-const std::vector<std::string> PIECES = {
+const std::vector<std::string> kPieces = {
     "[",
     "]",
     "<",
@@ -60,10 +60,10 @@ const std::vector<std::string> PIECES = {
 };
 
 std::string random_source(std::mt19937& rng) {
-  std::uniform_int_distribution<size_t> pick(0, PIECES.size() - 1);
+  std::uniform_int_distribution<size_t> pick(0, kPieces.size() - 1);
   std::uniform_int_distribution<int> length(1, 60);
   std::string s = "[ASSIGN a]";
-  for (int n = length(rng); n > 0; --n) s += PIECES[pick(rng)];
+  for (int n = length(rng); n > 0; --n) s += kPieces[pick(rng)];
   return s;
 }
 

@@ -12,11 +12,11 @@ using compile_test::mac;
 using compile_test::record;
 using vornec_test::words;
 
-constexpr uint16_t ALT_A = 0x1E00, ALT_R = 0x1300, ALT_Z = 0x2C00, HOME = 0x4700;
+constexpr uint16_t kAltA = 0x1E00, kAltR = 0x1300, kAltZ = 0x2C00, kHome = 0x4700;
 constexpr uint16_t KEY_a = 0x1E61, KEY_b = 0x3062, KEY_x = 0x2D78, KEY_y = 0x1579;
-constexpr uint16_t SPACE = 0x3920;
-constexpr uint16_t IF = 0xD600, LOOP = 0xD700, ENDLOOP = 0xD800, OTHER = 0xD900;
-constexpr uint16_t FT = 0x1400, FE = 0x2100, FEND = 0x1C0D;
+constexpr uint16_t kSpace = 0x3920;
+constexpr uint16_t kIf = 0xD600, kLoop = 0xD700, kEndLoop = 0xD800, kOther = 0xD900;
+constexpr uint16_t kFt = 0x1400, kFe = 0x2100, kFend = 0x1C0D;
 
 struct ImageCase {
   const char* name;
@@ -36,9 +36,9 @@ std::vector<ImageCase> image_cases() {
       {"OnlyBlanksAndComments", " \t\r\n; nothing here\r\n  ;[ASSIGN a]\r\n", words({0x6D6D, 0})},
       {"AltZGoHome", "[ASSIGN <Alt Z> Go]\r\n<Home>\r\n",
        Bytes("\x6D\x6D\x00\x2C\x08\x00\x03\x47\x6F\x20\x00\x47\x00\x00\x00\x00", 16)},
-      {"OneSpaceDescription", "[ASSIGN <Alt Z>]", mac({record(ALT_Z, " ", {})})},
+      {"OneSpaceDescription", "[ASSIGN <Alt Z>]", mac({record(kAltZ, " ", {})})},
       {"CommentBetweenKeyAndDescription", "[ASSIGN <Alt Z> ; the key\r\n   Go]",
-       mac({record(ALT_Z, "Go ", {})})},
+       mac({record(kAltZ, "Go ", {})})},
       {"PlainKeyAndSpacedDescription", "[ASSIGN x Go to A1]",
        mac({record(KEY_x, "Go to A1 ", {})})},
       {"LettersOfAssignSpreadOut", "[a S s\r\n I g N\tx]", mac({record(KEY_x, " ", {})})},
@@ -56,49 +56,51 @@ std::vector<ImageCase> image_cases() {
        mac({record(KEY_a, "", std::vector<uint16_t>(2041, KEY_x))})},
   };
   const std::vector<ImageCase> bodies = {
-      body_case("StringKeepsSpaces", "\"a b\"", {KEY_a, SPACE, KEY_b}),
+      body_case("StringKeepsSpaces", "\"a b\"", {KEY_a, kSpace, KEY_b}),
       body_case("OutsideQuotesSpacesVanish", "a b", {KEY_a, KEY_b}),
       body_case("StringOverLines", "\"a\r\n\tb;\"", {KEY_a, KEY_b, 0x273B}),
       body_case("HelloWorld", "Hello World",
                 {0x2348, 0x1265, 0x266C, 0x266C, 0x186F, 0x1157, 0x186F, 0x1372, 0x266C, 0x2064}),
       body_case("Escapes", "\\[\\<\\\"\\;\\\\\\]>]\\ \r\n x",
                 {0x1A5B, 0x333C, 0x2822, 0x273B, 0x2B5C, 0x1B5D, 0x343E, 0x1B5D, KEY_x}),
-      body_case("NextKeyRun", "[IF NextKey(y) THEN Run(<Alt A>)]", {IF, 0xC004, KEY_y, ALT_A, FE}),
+      body_case("NextKeyRun", "[IF NextKey(y) THEN Run(<Alt A>)]",
+                {kIf, 0xC004, KEY_y, kAltA, kFe}),
       body_case("Formula", "[IF (A1>0) THEN EndMacro ELSE QuitMacros]",
-                {IF, 0xC423, 0x1E41, 0x0231, 0x343E, 0x0B30, FEND, FT, FE}),
+                {kIf, 0xC423, 0x1E41, 0x0231, 0x343E, 0x0B30, kFend, kFt, kFe}),
       body_case("FormulaLosesBlanksAndNests", "[IF ( (a \"b\" ) + 1\\;\\] ) THEN Continue]",
-                {IF, 0xC444, 0x0A28, 0x1E61, 0x2822, 0x3062, 0x2822, 0x0B29, 0x0D2B, 0x0231, 0x273B,
-                 0x1B5D, FEND, FT, FE}),
-      body_case("EmptyFormula", "[IF () THEN Continue]", {IF, 0xC444, FEND, FT, FE}),
-      body_case("KeywordsWithoutBlanks", "[IFZEROTHENENDMACRO]", {IF, 0xC324, FT, FE}),
-      body_case("KeywordsInLowerCase", "[if zero then endmacro]", {IF, 0xC324, FT, FE}),
+                {kIf, 0xC444, 0x0A28, 0x1E61, 0x2822, 0x3062, 0x2822, 0x0B29, 0x0D2B, 0x0231,
+                 0x273B, 0x1B5D, kFend, kFt, kFe}),
+      body_case("EmptyFormula", "[IF () THEN Continue]", {kIf, 0xC444, kFend, kFt, kFe}),
+      body_case("KeywordsWithoutBlanks", "[IFZEROTHENENDMACRO]", {kIf, 0xC324, kFt, kFe}),
+      body_case("KeywordsInLowerCase", "[if zero then endmacro]", {kIf, 0xC324, kFt, kFe}),
       body_case("CursorKeyGoto", "[IF CursorKey(<Home>) THEN Goto(b) ELSE Run(<Alt Z>)]",
-                {IF, 0xC110, HOME, KEY_b, ALT_Z}),
+                {kIf, 0xC110, kHome, KEY_b, kAltZ}),
       body_case("EveryPlainCondition",
                 "[IF Occupied THEN EndMacro][IF Zero THEN QuitMacros][IF Found THEN Continue]"
                 "[IF WithNote THEN Run(a)][IF TextEnd THEN Goto(a)][IF ThreeD THEN EndMacro ELSE "
                 "EndMacro]",
-                {IF, 0xC224, FT,    FE, IF, 0xC334, FT,    FE, IF, 0xC544, FT, FE,
-                 IF, 0xC604, KEY_a, FE, IF, 0xC714, KEY_a, FE, IF, 0xC822, FT, FE}),
+                {kIf, 0xC224, kFt,   kFe, kIf, 0xC334, kFt,   kFe, kIf, 0xC544, kFt, kFe,
+                 kIf, 0xC604, KEY_a, kFe, kIf, 0xC714, KEY_a, kFe, kIf, 0xC822, kFt, kFe}),
       body_case("KeyOperandLessThan", "[IF NextKey(<) THEN Continue]",
-                {IF, 0xC044, 0x333C, FT, FE}),
+                {kIf, 0xC044, 0x333C, kFt, kFe}),
       body_case("KeyOperandEscapedParen", "[IF NextKey(\\)) THEN Continue]",
-                {IF, 0xC044, 0x0B29, FT, FE}),
+                {kIf, 0xC044, 0x0B29, kFt, kFe}),
       body_case("KeyOperandCommentInBlock", "[IF NextKey( ; a comment ]\r\n x ) THEN Continue]",
-                {IF, 0xC044, KEY_x, FT, FE}),
+                {kIf, 0xC044, KEY_x, kFt, kFe}),
       body_case("LoopAndLoopExit", "<Loop>x[IF Found THEN LoopExit ELSE LoopExit]<EndLoop>",
-                {LOOP, KEY_x, IF, 0xC555, FT, FE, ENDLOOP}),
-      body_case("NestedLoops", "<Loop><Loop><EndLoop><EndLoop>", {LOOP, LOOP, ENDLOOP, ENDLOOP}),
-      body_case("Other", "<Other>", {OTHER}),
+                {kLoop, KEY_x, kIf, 0xC555, kFt, kFe, kEndLoop}),
+      body_case("NestedLoops", "<Loop><Loop><EndLoop><EndLoop>",
+                {kLoop, kLoop, kEndLoop, kEndLoop}),
+      body_case("Other", "<Other>", {kOther}),
       body_case("AltCtrlShift",
                 "<Alt F><Alt F1><Alt F10><Alt 1><Alt 0><Alt -><Alt =><Ctrl F><Ctl A><Ctrl PrtSc>"
                 "<Ctrl ^><Ctrl _><Ctrl [><Ctrl \\\\><Ctrl ]><Ctrl Home><Shift Tab><Shift F10>",
                 {0x2100, 0x6800, 0x7100, 0x7800, 0x8100, 0x8200, 0x8300, 0x2106, 0x1E01, 0x7200,
                  0x071E, 0x0C1F, 0x1A1B, 0x2B1C, 0x1B1D, 0x7700, 0x0F00, 0x5D00}),
       body_case("NamesAnyCaseAndSpacing", "<home><HOME><H o m e><alt\r\n  z><Alt ;c\r\n Z>",
-                {HOME, HOME, HOME, ALT_Z, ALT_Z}),
+                {kHome, kHome, kHome, kAltZ, kAltZ}),
       body_case("FirstNameOfTableWins", "<Loop><F10><F1><End><EndLoop>",
-                {LOOP, 0x4400, 0x3B00, 0x4F00, ENDLOOP}),
+                {kLoop, 0x4400, 0x3B00, 0x4F00, kEndLoop}),
       body_case("InputFastLiteral", "<Input><Fast><Literal><BackTab>",
                 {0x2F16, 0x2D18, 0x2B1C, 0x0F00}),
       body_case("GreyPadAndFriends",
@@ -108,7 +110,7 @@ std::vector<ImageCase> image_cases() {
   cases.insert(cases.end(), bodies.begin(), bodies.end());
   cases.push_back({"RestartIsTheMacrosKey",
                    "[ASSIGN <Alt R>]<Restart>[IF Zero THEN Run(<Restart>)]",
-                   mac({record(ALT_R, "", {ALT_R, IF, 0xC304, ALT_R, FE})})});
+                   mac({record(kAltR, "", {kAltR, kIf, 0xC304, kAltR, kFe})})});
   return cases;
 }
 

@@ -14,7 +14,7 @@ using vornec_test::read_file;
 using vornec_test::run_binary;
 using vornec_test::write_file;
 
-const std::string EXAMPLES = std::string(SUITE_SOURCE_DIR) + "/examples/";
+const std::string kExamples = std::string(SUITE_SOURCE_DIR) + "/examples/";
 
 // Compiles `name` (in the current directory) and returns the macro file.
 Bytes compile_file(const std::string& name, const std::string& mac_name) {
@@ -34,10 +34,10 @@ Bytes round_trip(const Bytes& mac, const std::string& width) {
 
 TEST(CompileRoundTrip, ShippedExample) {
   vornec_test::TempDir dir;
-  std::filesystem::copy_file(EXAMPLES + "keys.txt", "keys.txt");
-  std::filesystem::copy_file(EXAMPLES + "inc.txt", "inc.txt");
+  std::filesystem::copy_file(kExamples + "keys.txt", "keys.txt");
+  std::filesystem::copy_file(kExamples + "inc.txt", "inc.txt");
   const Bytes first = compile_file("keys.txt", "keys.mac");
-  EXPECT_EQ(first, read_file(EXAMPLES + "keys.mac"));
+  EXPECT_EQ(first, read_file(kExamples + "keys.mac"));
   for (const char* width : {"/W70", "/W0", "/W3"}) {
     EXPECT_EQ(round_trip(first, width), first) << width;
   }
@@ -52,7 +52,7 @@ std::string escaped(char c) {
 Bytes every_key_source() {
   using namespace vornec;
   std::string s = "; every key name, every table\r\n[ASSIGN <Alt A> names]\r\n";
-  for (const SpecialKey& k : SPECIAL_KEYS) {
+  for (const SpecialKey& k : kSpecialKeys) {
     switch (k.kind) {
       case SpecialKind::kCode:
         s += std::string("<") + k.name + ">";
@@ -70,10 +70,10 @@ Bytes every_key_source() {
   }
   s += "\r\n<Loop><Loop>[IF Found THEN LoopExit]<EndLoop><EndLoop>\r\n";
   s += "[ASSIGN <Ctl A> combinations]\r\n";
-  for (const char* c = ALT_KEY_CHARS; *c != '\0'; ++c) s += std::string("<Alt ") + *c + ">";
-  for (const KeyName& k : ALT_FUNCTION_KEYS) s += std::string("<Alt ") + k.name + ">";
-  for (const KeyName& k : SHIFT_KEYS) s += std::string("<Shift ") + k.name + ">";
-  for (const KeyName& k : CTRL_KEYS) s += std::string("<Ctrl ") + k.name + ">";
+  for (const char* c = kAltKeyChars; *c != '\0'; ++c) s += std::string("<Alt ") + *c + ">";
+  for (const KeyName& k : kAltFunctionKeys) s += std::string("<Alt ") + k.name + ">";
+  for (const KeyName& k : kShiftKeys) s += std::string("<Shift ") + k.name + ">";
+  for (const KeyName& k : kCtrlKeys) s += std::string("<Ctrl ") + k.name + ">";
   for (char c = 'A'; c <= 'Z'; ++c) s += std::string("<Ctrl ") + c + ">";
   for (char c : std::string("[\\]^_")) s += "<Ctrl " + escaped(c) + ">";
   s += "\r\n[ASSIGN ~ characters]\r\n";

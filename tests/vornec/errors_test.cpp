@@ -16,10 +16,10 @@ using vornec_test::words;
 using vornec_test::write_file;
 
 // Alt Z "Go" <Home>, and its text.
-const Bytes GO_FILE = words({0x6D6D, 0x2C00, 8, 0x4703, 0x206F, 0x4700, 0, 0});
-const Bytes GO_TEXT = "[ASSIGN <ALT Z> Go ]\r\n<HOME>";
-const Bytes OLD_TEXT = "old text\r\n";
-const Bytes OLD_BACKUP = "old backup\r\n";
+const Bytes kGoFile = words({0x6D6D, 0x2C00, 8, 0x4703, 0x206F, 0x4700, 0, 0});
+const Bytes kGoText = "[ASSIGN <ALT Z> Go ]\r\n<HOME>";
+const Bytes kOldText = "old text\r\n";
+const Bytes kOldBackup = "old backup\r\n";
 
 // A fault to arm before the run; `fault` false: none.
 struct FaultCase {
@@ -39,7 +39,7 @@ void PrintTo(const FaultCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-const Bytes LONG_FILE = [] {
+const Bytes kLongFile = [] {
   Bytes b = words({0x6D6D, 0x2C00, static_cast<uint16_t>(6 + 2 * 300), 0x4703, 0x206F});
   for (int i = 0; i < 300; ++i) b += words({0x1E61});
   return b + words({0, 0});
@@ -50,29 +50,29 @@ const char* const BAK = "old backup\r\n";
 // Every failure leaves the old text and the old backup as they were: the
 // new text is written under a name of its own (KEYS.TX$) and takes the place
 // of the old one only when it is whole.
-const FaultCase CASES[] = {
+const FaultCase kCases[] = {
     // Reading the macro file.
-    {"open_fails", true, Op::kOpen, 0, 0, GO_FILE, "Cannot open source file", OLD, BAK},
-    {"read_fails", true, Op::kRead, 0, 0, GO_FILE, "Error in reading macro file", OLD, BAK},
-    {"close_of_macro_file_fails", true, Op::kClose, 0, 0, GO_FILE, "Error in closing source file",
+    {"open_fails", true, Op::kOpen, 0, 0, kGoFile, "Cannot open source file", OLD, BAK},
+    {"read_fails", true, Op::kRead, 0, 0, kGoFile, "Error in reading macro file", OLD, BAK},
+    {"close_of_macro_file_fails", true, Op::kClose, 0, 0, kGoFile, "Error in closing source file",
      OLD, BAK},
     // Creating the new text file.
-    {"create_fails", true, Op::kCreate, 0, 0, GO_FILE, "Cannot create text file", OLD, BAK},
+    {"create_fails", true, Op::kCreate, 0, 0, kGoFile, "Cannot create text file", OLD, BAK},
     // Writing it: whole blocks written before the failure go with it.
-    {"write_fails", true, Op::kWrite, 0, 0, GO_FILE, "Error in writing text macro file", OLD, BAK},
-    {"short_write", false, Op::kWrite, 0, 10, GO_FILE, "Error in writing text macro file", OLD,
+    {"write_fails", true, Op::kWrite, 0, 0, kGoFile, "Error in writing text macro file", OLD, BAK},
+    {"short_write", false, Op::kWrite, 0, 10, kGoFile, "Error in writing text macro file", OLD,
      BAK},
-    {"second_block_write_fails", true, Op::kWrite, 1, 0, LONG_FILE,
+    {"second_block_write_fails", true, Op::kWrite, 1, 0, kLongFile,
      "Error in writing text macro file", OLD, BAK},
-    {"close_of_text_file_fails", true, Op::kClose, 1, 0, GO_FILE, "Error in closing source file",
+    {"close_of_text_file_fails", true, Op::kClose, 1, 0, kGoFile, "Error in closing source file",
      OLD, BAK},
     // The text is whole, but the old text cannot be moved aside, the new one
     // cannot take its name, or the old backup cannot be replaced.
-    {"attributes_unreadable", true, Op::kGetAttributes, 0, 0, GO_FILE, "Cannot create text file",
+    {"attributes_unreadable", true, Op::kGetAttributes, 0, 0, kGoFile, "Cannot create text file",
      OLD, BAK},
-    {"rename_fails", true, Op::kRename, 0, 0, GO_FILE, "Cannot create text file", OLD, BAK},
-    {"second_rename_fails", true, Op::kRename, 1, 0, GO_FILE, "Cannot create text file", OLD, BAK},
-    {"old_backup_cannot_be_replaced", true, Op::kReplace, 0, 0, GO_FILE, "Cannot create text file",
+    {"rename_fails", true, Op::kRename, 0, 0, kGoFile, "Cannot create text file", OLD, BAK},
+    {"second_rename_fails", true, Op::kRename, 1, 0, kGoFile, "Cannot create text file", OLD, BAK},
+    {"old_backup_cannot_be_replaced", true, Op::kReplace, 0, 0, kGoFile, "Cannot create text file",
      OLD, BAK},
     // Not a macro file: found before anything takes the old text's place.
     {"not_a_macro_file", false, Op::kOpen, 0, 0, words({0x1234, 0}), "Not a valid macro file", OLD,
@@ -85,8 +85,8 @@ TEST_P(DecompileFaults, ReportsAndLeavesFiles) {
   const FaultCase& c = GetParam();
   vornec_test::TempDir dir;
   write_file("keys.mac", c.input);
-  write_file("keys.txt", OLD_TEXT);
-  write_file("keys.bak", OLD_BACKUP);
+  write_file("keys.txt", kOldText);
+  write_file("keys.bak", kOldBackup);
   if (c.fault) pc::dos::inject_error(c.op, pc::dos::kAccessDenied, c.skip);
   if (c.short_write) pc::dos::inject_short_write(c.short_write);
   const auto r = vornec_test::run_in_process({"keys.mac"});
@@ -108,7 +108,7 @@ TEST_P(DecompileFaults, ReportsAndLeavesFiles) {
             (std::set<std::string>{"keys.bak", "keys.mac", "keys.txt"}));  // no temporary file
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, DecompileFaults, ::testing::ValuesIn(CASES),
+INSTANTIATE_TEST_SUITE_P(Faults, DecompileFaults, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<FaultCase>& param_info) {
                            return std::string(param_info.param.name);
                          });
@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, DecompileFaults, ::testing::ValuesIn(CASES),
 // the handles.
 TEST(DecompileFiles, FailedReadClosesTheMacroFile) {
   vornec_test::TempDir dir;
-  write_file("keys.mac", GO_FILE);
+  write_file("keys.mac", kGoFile);
   vornec_test::CaptureConsole console;
   pc::dos::set_console(&console);
   uint8_t psp[pc::dos::kPspSize] = {};
@@ -134,11 +134,11 @@ TEST(DecompileFiles, FailedReadClosesTheMacroFile) {
 
 TEST(DecompileFiles, MissingMacroFileTouchesNothing) {
   vornec_test::TempDir dir;
-  write_file("keys.txt", OLD_TEXT);
+  write_file("keys.txt", kOldText);
   const auto r = vornec_test::run_in_process({"keys.mac"});
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.console, vornec_test::banner() + "ERROR: Cannot open source file");
-  EXPECT_EQ(read_file("keys.txt"), OLD_TEXT);
+  EXPECT_EQ(read_file("keys.txt"), kOldText);
   EXPECT_FALSE(exists("keys.bak"));
 }
 
@@ -146,9 +146,9 @@ TEST(DecompileFiles, MissingMacroFileTouchesNothing) {
 // any case, and the files made anew get lower-case names.
 TEST(DecompileFiles, BackupReplacesOldBackup) {
   vornec_test::TempDir dir;
-  write_file("Keys.Mac", GO_FILE);
-  write_file("KEYS.TXT", OLD_TEXT);
-  write_file("keys.bak", OLD_BACKUP);
+  write_file("Keys.Mac", kGoFile);
+  write_file("KEYS.TXT", kOldText);
+  write_file("keys.bak", kOldBackup);
   const auto r = vornec_test::run_in_process({"keys.mac"});
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.console, vornec_test::banner());
@@ -160,18 +160,18 @@ TEST(DecompileFiles, BackupReplacesOldBackup) {
   EXPECT_EQ(names[0], "Keys.Mac");
   EXPECT_EQ(names[1], "keys.bak");
   EXPECT_EQ(names[2], "keys.txt");
-  EXPECT_EQ(read_file("keys.bak"), OLD_TEXT);
-  EXPECT_EQ(read_file("keys.txt"), GO_TEXT);
+  EXPECT_EQ(read_file("keys.bak"), kOldText);
+  EXPECT_EQ(read_file("keys.txt"), kGoText);
 }
 
 // Without an old text file nothing is backed up, and a new file gets a
 // lower-case name.
 TEST(DecompileFiles, NoOldTextNoBackup) {
   vornec_test::TempDir dir;
-  write_file("KEYS.MAC", GO_FILE);
+  write_file("KEYS.MAC", kGoFile);
   const auto r = vornec_test::run_binary({"keys.mac"});
   EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(read_file("keys.txt"), GO_TEXT);
+  EXPECT_EQ(read_file("keys.txt"), kGoText);
   EXPECT_FALSE(exists("keys.bak"));
 }
 
@@ -179,7 +179,7 @@ TEST(DecompileFiles, NoOldTextNoBackup) {
 TEST(DecompileFiles, NameWithDirectory) {
   vornec_test::TempDir dir;
   std::filesystem::create_directory("sub");
-  write_file("sub/keys.mac", GO_FILE);
+  write_file("sub/keys.mac", kGoFile);
   const auto r = vornec_test::run_binary({"SUB\\KEYS.MAC", "/W10"});
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(read_file("sub/keys.txt"), "[ASSIGN <A\r\nLT Z> Go ]\r\n\r\n<HOME>");

@@ -7,30 +7,31 @@
 
 namespace {
 
-const std::string EXAMPLES = std::string(SUITE_SOURCE_DIR) + "/examples/";
-const std::string DATA = std::string(SUITE_SOURCE_DIR) + "/tests/vornec/data/";
+const std::string kExamples = std::string(SUITE_SOURCE_DIR) + "/examples/";
+const std::string kData = std::string(SUITE_SOURCE_DIR) + "/tests/vornec/data/";
 
 TEST(Example, DecompilesToTheExpectedText) {
   vornec_test::TempDir dir;
-  std::filesystem::copy_file(EXAMPLES + "keys.mac", "keys.mac");
+  std::filesystem::copy_file(kExamples + "keys.mac", "keys.mac");
   const auto r = vornec_test::run_binary({"keys.mac"});
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.console, vornec_test::as_stdout(vornec_test::banner()));
-  EXPECT_EQ(vornec_test::read_file("keys.txt"), vornec_test::read_file(DATA + "keys_expected.txt"));
+  EXPECT_EQ(vornec_test::read_file("keys.txt"),
+            vornec_test::read_file(kData + "keys_expected.txt"));
 }
 
 TEST(Example, SourceCompilesToTheShippedMacroFile) {
   vornec_test::TempDir dir;
-  std::filesystem::copy_file(EXAMPLES + "keys.src", "keys.src");
+  std::filesystem::copy_file(kExamples + "keys.src", "keys.src");
   const auto r = vornec_test::run_binary({"keys.src"});
   EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(vornec_test::read_file("keys.mac"), vornec_test::read_file(EXAMPLES + "keys.mac"));
+  EXPECT_EQ(vornec_test::read_file("keys.mac"), vornec_test::read_file(kExamples + "keys.mac"));
 }
 
 // Line breaks may fall anywhere, even inside names, and the compiler still
 // reads the same macros.
 TEST(Example, DecompiledTextCompilesBackAtEveryWidth) {
-  const vornec_test::Bytes original = vornec_test::read_file(EXAMPLES + "keys.mac");
+  const vornec_test::Bytes original = vornec_test::read_file(kExamples + "keys.mac");
   for (const char* width : {"/W0", "/W1", "/W2", "/W5", "/W9", "/W70", "/W255"}) {
     vornec_test::TempDir dir;
     vornec_test::write_file("keys.mac", original);

@@ -130,7 +130,7 @@ TEST_F(FrameTest, OutputNames) {
       {"KEYS.MAC", "TXT", "KEYS.TXT"}, {".MAC", "TXT", ".TXT"},      {"NODOT", "BAK", "NODOT.BAK"},
   };
   for (const auto& c : cases) {
-    char out[vornec::NAME_CAPACITY];
+    char out[vornec::kNameCapacity];
     vornec::name_with_extension(c.name, c.ext, out);
     EXPECT_STREQ(out, c.out);
   }
@@ -147,8 +147,8 @@ const char* const HEADINGS[] = {
     "     - COMMAND LINE -\r\n\r\n",
     "     - DECOMPILING -\r\n\r\n",
 };
-const char PROMPT[] = "     ( Press any key to continue )\r\n";
-const char PAGE_4[] =
+const char kPrompt[] = "     ( Press any key to continue )\r\n";
+const char kPage4[] =
     "     - COMMAND LINE -\r\n"
     "\r\n"
     "Vornec is invoked by:\r\n"
@@ -187,7 +187,7 @@ TEST(Help, FourPagesAndFourKeys) {
     EXPECT_EQ(console.reads, 5);
     const std::string& t = r.console;
     ASSERT_EQ(t.substr(0, vornec_test::banner().size()), vornec_test::banner());
-    EXPECT_EQ(count(t, PROMPT), 4u);
+    EXPECT_EQ(count(t, kPrompt), 4u);
     size_t at = 0;
     for (const char* h : HEADINGS) {
       const size_t p = t.find(h, at);
@@ -195,9 +195,9 @@ TEST(Help, FourPagesAndFourKeys) {
       at = p;
     }
     // The page order: each prompt comes after the last heading of its page.
-    EXPECT_LT(t.find(PROMPT), t.find("     - SPECIAL KEYS -"));
-    EXPECT_LT(t.find(PROMPT, t.find("     - MISCELLANEOUS -")), t.find("     - PREPROCESSOR -"));
-    EXPECT_EQ(t.substr(t.size() - std::strlen(PAGE_4)), PAGE_4);
+    EXPECT_LT(t.find(kPrompt), t.find("     - SPECIAL KEYS -"));
+    EXPECT_LT(t.find(kPrompt, t.find("     - MISCELLANEOUS -")), t.find("     - PREPROCESSOR -"));
+    EXPECT_EQ(t.substr(t.size() - std::strlen(kPage4)), kPage4);
     EXPECT_NE(t.find("[ASSIGN Key description]"), std::string::npos);
     EXPECT_NE(t.find("25 characters"), std::string::npos);
     EXPECT_NE(t.find("[IF Condition THEN True Action ELSE False Action]"), std::string::npos);

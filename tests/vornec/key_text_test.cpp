@@ -17,7 +17,7 @@ struct KeyCase {
 };
 
 std::string text_of(uint16_t key) {
-  char buffer[vornec::KEY_TEXT_CAPACITY];
+  char buffer[vornec::kKeyTextCapacity];
   return vornec::key_text(key, buffer);
 }
 
@@ -95,13 +95,13 @@ TEST(KeyText, RulesWithoutTables) {
 // No table holds a marker of the file, and the compiler's codes for the
 // names the decompiler never writes are the codes of the names it does.
 TEST(KeyTables, NoMarkerIsAKeyAndAliasesShareCodes) {
-  for (const auto& k : vornec::SPECIAL_KEYS) {
+  for (const auto& k : vornec::kSpecialKeys) {
     if (k.kind != vornec::SpecialKind::kCode) continue;
     EXPECT_NE(k.code, 0);
-    EXPECT_NE(k.code, vornec::MARK_IF);
+    EXPECT_NE(k.code, vornec::kMarkIf);
   }
   auto code_of = [](const char* name) {
-    for (const auto& k : vornec::SPECIAL_KEYS)
+    for (const auto& k : vornec::kSpecialKeys)
       if (std::string(k.name) == name) return k.code;
     return uint16_t{0};
   };
@@ -109,8 +109,8 @@ TEST(KeyTables, NoMarkerIsAKeyAndAliasesShareCodes) {
   EXPECT_EQ(code_of("ENTER"), code_of("CR"));
   EXPECT_EQ(code_of("SPACE"), code_of("SPC"));
   EXPECT_EQ(code_of("GRAY*"), code_of("GREY*"));
-  EXPECT_EQ(std::string(vornec::SPECIAL_KEYS[vornec::SPECIAL_KEY_FIRST_NAMED].name), "F10");
-  EXPECT_EQ(std::string(vornec::SPECIAL_KEYS[vornec::SPECIAL_KEY_COUNT - 1].name), "OTHER");
+  EXPECT_EQ(std::string(vornec::kSpecialKeys[vornec::kSpecialKeyFirstNamed].name), "F10");
+  EXPECT_EQ(std::string(vornec::kSpecialKeys[vornec::kSpecialKeyCount - 1].name), "OTHER");
 }
 
 TEST(KeyTables, PlainCharacterScanCodes) {

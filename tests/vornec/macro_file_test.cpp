@@ -22,13 +22,13 @@ std::vector<uint8_t> bytes_of(const Bytes& b) {
 
 TEST(MacroFile, ConditionWordFields) {
   const uint16_t w =
-      vornec::condition_word(vornec::COND_NEXTKEY, vornec::ACT_RUN, vornec::ACT_CONTINUE);
+      vornec::condition_word(vornec::kCondNextKey, vornec::kActRun, vornec::kActContinue);
   EXPECT_EQ(w, 0xC004);
-  EXPECT_EQ(vornec::condition_of(0xC824), vornec::COND_THREED);
-  EXPECT_EQ(vornec::condition_of(0x0324), vornec::COND_ZERO);
+  EXPECT_EQ(vornec::condition_of(0xC824), vornec::kCondThreeD);
+  EXPECT_EQ(vornec::condition_of(0x0324), vornec::kCondZero);
   EXPECT_EQ(vornec::condition_of(0xF324), 0x33);
-  EXPECT_EQ(vornec::then_action_of(0xC352), vornec::ACT_LOOPEXIT);
-  EXPECT_EQ(vornec::else_action_of(0xC352), vornec::ACT_ENDMACRO);
+  EXPECT_EQ(vornec::then_action_of(0xC352), vornec::kActLoopExit);
+  EXPECT_EQ(vornec::else_action_of(0xC352), vornec::kActEndMacro);
 }
 
 TEST(MacroFile, RecordOfTheWorkedExample) {
@@ -105,7 +105,7 @@ TEST(MacroFile, HostileFilesStayInsideTheirBuffers) {
     const MacCheck exact_check = vornec::check_macro_file(exact.data(), exact.size(), nullptr);
     (void)exact_check;  // only its staying in bounds is tested
 
-    uint8_t buffer[vornec::MAC_BUFFER_SIZE] = {};
+    uint8_t buffer[vornec::kMacBufferSize] = {};
     for (size_t i = 0; i < b.size() && i < sizeof buffer; ++i)
       buffer[i] = static_cast<uint8_t>(b[i]);
     const MacCheck check = vornec::check_macro_file(buffer, sizeof buffer, nullptr);

@@ -11,7 +11,7 @@
 namespace {
 
 using vornec::CharSource;
-using vornec::END_OF_INPUT;
+using vornec::kEndOfInput;
 using vornec::Status;
 using vornec_test::Bytes;
 
@@ -32,7 +32,7 @@ class CharSourceTest : public ::testing::Test {
   }
   std::string read_all() {
     std::string s;
-    for (int c = next(); c != END_OF_INPUT; c = next()) s.push_back(static_cast<char>(c));
+    for (int c = next(); c != kEndOfInput; c = next()) s.push_back(static_cast<char>(c));
     return s;
   }
   void TearDown() override {
@@ -52,14 +52,14 @@ TEST_F(CharSourceTest, ReadsAcrossBufferBoundariesToTheEnd) {
     for (size_t i = 0; i < size; ++i) data.push_back(static_cast<char>('a' + i % 26));
     open(data);
     EXPECT_EQ(read_all(), data) << size;
-    EXPECT_EQ(next(), END_OF_INPUT) << "the end is reported again";
+    EXPECT_EQ(next(), kEndOfInput) << "the end is reported again";
   }
 }
 
 TEST_F(CharSourceTest, EndMarkInTheFileEndsTheInput) {
   open(Bytes(300, 'x') + "\x1A" + "after");
   EXPECT_EQ(read_all(), Bytes(300, 'x'));
-  EXPECT_EQ(next(), END_OF_INPUT);
+  EXPECT_EQ(next(), kEndOfInput);
 }
 
 TEST_F(CharSourceTest, LineCountersFollowCarriageReturnsAndGivingBack) {
@@ -154,7 +154,7 @@ TEST_F(CharSourceTest, BareLineFeedReadsAsCrLf) {
     source.output_line = 1;
     source.file_line = 1;
     EXPECT_EQ(read_all(), c.read);
-    EXPECT_EQ(next(), END_OF_INPUT);
+    EXPECT_EQ(next(), kEndOfInput);
     const auto crs = static_cast<uint16_t>(std::count(c.read.begin(), c.read.end(), '\r'));
     EXPECT_EQ(source.file_line, 1 + crs);
     EXPECT_EQ(source.output_line, 1 + crs);
