@@ -10,18 +10,18 @@
 
 #include "addin/cell_record.h"
 #include "addins.h"
-#include "formats.h"
 #include "host/session.h"
 #include "korcelt/cdf.h"
 #include "kordave/dbf_reader.h"
 #include "pc/le_bytes.h"
 #include "tolva/file_probe.h"
+#include "tolva/formats.h"
 #include "tolva/interchange.h"
 #include "tolva/jsonl.h"
 #include "tolva/loss_report.h"
 #include "tolva/session_io.h"
 #include "tolva/show.h"
-#include "tolva/xlsx_save.h"
+#include "tolva/writers.h"
 
 namespace {
 
@@ -34,24 +34,6 @@ void start_all(host::Session& s) {
 
 void fail(const std::string& name, const std::string& reason) {
   std::fprintf(stderr, "tolva: %s: %s\n", name.c_str(), reason.c_str());
-}
-
-// Why no add-in took the request for `path`.
-std::string no_addin(const std::string& path, bool loading) {
-  const std::string ext = tolva::extension_of(path);
-  const std::string what = loading ? tolva::describe_file(path) : "";
-  std::string reason = what.empty() ? "" : what + "; ";
-  if (ext.empty()) return reason + "a name without an extension names no format (tolva --help)";
-  const Format* f = find_format(ext);
-  if (f && loading && !f->loads) return reason + "files named " + ext + " are not read";
-  if (f && loading && f->loads && f->names) {
-    return reason + f->addin + " reads only " + f->names + ", each with its .KEY";
-  }
-  if (f && !loading && !f->saves) {
-    return reason + "files named " + ext + " are read only (" + f->addin + " does not save)";
-  }
-  return reason + "no add-in " + (loading ? "reads" : "writes") + " files named " + ext +
-         " (tolva --help lists the formats)";
 }
 
 // Why KORDAVE refused a table, where its load status says more than the
@@ -124,7 +106,7 @@ bool load(host::Session& s, const std::string& path, const ConvertOptions& optio
   std::string reason = tolva::unreadable_reason(path);
   if (reason.empty()) {
     if (s.host_requests().size() > before) {
-      reason = no_addin(path, true);
+      reason = tolva::no_addin(s.programs(), path, true);
     } else if (tolva::extension_of(path) == ".DBF") {
       reason = table_refusal(path);
     } else {
@@ -227,80 +209,32 @@ int convert_file(const std::string& in, const std::string& out, bool to_stdout,
   const std::string shown = to_stdout ? "standard output" : out;
   host::Session s(all_addins());
   start_all(s);
+  const tolva::Writer& writer = tolva::writer_for(target);
   Loaded loaded;
-  const bool to_csv = tolva::is_csv_name(target);
-  if (!load(s, in, options, to_csv, &loaded)) return 1;
+  if (!load(s, in, options, writer.carries_memos, &loaded)) return 1;
   tolva::LossReport load_losses, save_losses;
-  note_load_losses(in, loaded, to_csv, &load_losses);
-  if (tolva::is_xlsx_name(target)) {
-    // tolva's own writer; the sheet stays as it is in the stand-in.
-    const size_t cells_loaded = s.cell_count();
-    size_t saved = 0;
-    std::string why;
-    if (!tolva::save_xlsx(target, &save_losses, &saved, &why)) {
-      fail(shown, why);
-      return 1;
-    }
-    if (to_stdout && !copy_to_stdout(target)) {
-      std::fputs("tolva: cannot write to standard output\n", stderr);
-      return 1;
-    }
-    if (!options.quiet) {
-      std::fprintf(to_stdout ? stderr : stdout, "%zu cells loaded from %s, %zu cells saved to %s\n",
-                   cells_loaded, in.c_str(), saved, shown.c_str());
-    }
-    print_report(load_losses, in, options);
-    print_report(save_losses, shown, options);
-    const bool lost = !load_losses.empty() || !save_losses.empty();
-    return options.strict && lost ? 1 : 0;
-  }
+  note_load_losses(in, loaded, writer.carries_memos, &load_losses);
   const size_t loaded_cells = s.cell_count();
+  tolva::WriteRequest request;
+  request.session = &s;
+  request.path = target;
+  request.text = &options.text;
+  request.source_driver = loaded.driver;
   // Nothing is reported under --quiet without --strict: the saved file is
   // then not loaded back.
-  const bool reporting = !options.quiet || options.strict;
-  uint32_t saved = 0;
-  if (to_csv) {
-    // tolva writes CSV itself: every cell, formulas as their values unless
-    // their text is asked for.
-    std::string why;
-    if (!tolva::save_csv_file(s, target, options.text.csv, &why)) {
-      fail(shown, why);
-      return 1;
-    }
-    saved = static_cast<uint32_t>(loaded_cells);
-    const host::CellStore& cells = *s.cell_store();
-    for (size_t i = 0; reporting && !options.text.csv.formula_text && i < cells.count(); ++i) {
-      const std::span<const uint8_t> r = cells.record_at(i);
-      if ((r[5] & 0xC1) == 0x81) {  // a formula
-        save_losses.add(tolva::Loss::kFormulaValues,
-                        tolva::column_name(r[4]) + std::to_string(pc::le16(&r[2])));
-      }
-    }
-  } else {
-    tolva::before_save(s, target, options.text, loaded.driver);
-    const size_t before = s.host_requests().size();
-    if (!s.save_path(target)) {
-      // A save reads the sheet and leaves it as it was.
-      fail(shown, s.host_requests().size() > before ? no_addin(target, false)
-                                                    : tolva::save_refusal(target, s.cells()));
-      return 1;
-    }
-    saved = s.cells_walked();
-    // The saved file loaded back shows what it holds of the sheet: the
-    // sheet's cells are set aside (moved, not copied) and each cell of the
-    // file is compared with them as the load stores it.
-    if (reporting) {
-      const host::CellStore kept = s.take_cells();
-      tolva::compare_with_saved(s, target, kept, &save_losses);
-    }
+  request.reporting = !options.quiet || options.strict;
+  tolva::WriteResult result;
+  if (!writer.write(request, &save_losses, &result)) {
+    fail(shown, result.why);
+    return 1;
   }
   if (to_stdout && !copy_to_stdout(target)) {
     std::fputs("tolva: cannot write to standard output\n", stderr);
     return 1;
   }
   if (!options.quiet) {
-    std::fprintf(to_stdout ? stderr : stdout, "%zu cells loaded from %s, %u cells saved to %s\n",
-                 loaded_cells, in.c_str(), saved, shown.c_str());
+    std::fprintf(to_stdout ? stderr : stdout, "%zu cells loaded from %s, %zu cells saved to %s\n",
+                 loaded_cells, in.c_str(), result.saved, shown.c_str());
   }
   print_report(load_losses, in, options);
   print_report(save_losses, shown, options);
@@ -308,27 +242,29 @@ int convert_file(const std::string& in, const std::string& out, bool to_stdout,
   return options.strict && lost ? 1 : 0;
 }
 
+// Writes the request's sheet to standard output through the writer `name`;
+// false with the reason printed.
+bool write_out(const char* name, const tolva::WriteRequest& request, tolva::WriteResult* result) {
+  if (tolva::find_writer(name)->write(request, nullptr, result)) return true;
+  std::fprintf(stderr, "tolva: %s\n", result->why.c_str());
+  return false;
+}
+
 int dump_file(const std::string& file, const ConvertOptions& options) {
   host::Session s(all_addins());
   start_all(s);
+  const char* name = options.csv ? "csv" : "jsonl";
   Loaded loaded;
-  if (!load(s, file, options, true, &loaded)) return 1;
+  const bool memos = tolva::find_writer(name)->carries_memos;
+  if (!load(s, file, options, memos, &loaded)) return 1;
   tolva::LossReport losses;
-  note_load_losses(file, loaded, true, &losses);
-  bool written = false;
-  if (options.csv) {
-    const std::string text = tolva::csv_text(s, options.text.csv);
-    written =
-        std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
-  } else {
-    // Line by line as the sheet is walked, through the sink's fixed buffer.
-    tolva::FileSink out(stdout);
-    written = tolva::dump_to(s, out) && out.finish();
-  }
-  if (!written) {
-    std::fputs("tolva: cannot write to standard output\n", stderr);
-    return 1;
-  }
+  note_load_losses(file, loaded, memos, &losses);
+  tolva::WriteRequest request;
+  request.session = &s;
+  request.text = &options.text;
+  request.reporting = false;  // the load's losses only
+  tolva::WriteResult result;
+  if (!write_out(name, request, &result)) return 1;
   print_report(losses, file, options);
   return options.strict && !losses.empty() ? 1 : 0;
 }
@@ -344,19 +280,16 @@ int show_file(const std::string& file, const std::string& range_text, size_t wid
   host::Session s(all_addins());
   start_all(s);
   Loaded loaded;
-  if (!load(s, file, options, false, &loaded)) return 1;
-  const tolva::ShowResult shown =
-      tolva::show_sheet(s.cells(), tolva::settings_bytes(s), tolva::text_charset(), range, width);
-  if (std::fwrite(shown.grid.data(), 1, shown.grid.size(), stdout) != shown.grid.size() ||
-      std::fflush(stdout) != 0) {
-    std::fputs("tolva: cannot write to standard output\n", stderr);
-    return 1;
-  }
-  if (!shown.left_out.empty()) {
-    const bool one = shown.left_out.find_first_of(".,") == std::string::npos;
-    std::fprintf(stderr, "tolva: %s: %s %s left out, wider than the terminal (a range shows %s)\n",
-                 file.c_str(), one ? "column" : "columns", shown.left_out.c_str(),
-                 one ? "it" : "them");
+  if (!load(s, file, options, tolva::find_writer("show")->carries_memos, &loaded)) return 1;
+  tolva::WriteRequest request;
+  request.session = &s;
+  request.text = &options.text;
+  request.range = &range;
+  request.width = width;
+  tolva::WriteResult result;
+  if (!write_out("show", request, &result)) return 1;
+  for (const std::string& note : result.notes) {
+    std::fprintf(stderr, "tolva: %s: %s\n", file.c_str(), note.c_str());
   }
   return 0;
 }

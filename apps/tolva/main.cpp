@@ -25,8 +25,7 @@
 #include "tolva/codepage.h"
 #include "tolva/commands.h"
 #include "tolva/interchange.h"
-#include "tolva/xlsx/writer.h"
-#include "tolva/xlsx_save.h"
+#include "tolva/writers.h"
 
 namespace {
 
@@ -94,8 +93,8 @@ const char kHelp[] =
 std::string help_text() {
   std::string text = kHelp;
   std::string formats = formats_table();
-  if (!xlsx::writer_available()) {
-    formats += "(This tolva was built without libxlsxwriter: it writes no .xlsx files.)\n";
+  for (const tolva::Writer* w : tolva::writers()) {
+    if (!tolva::writer_available(*w) && w->missing) formats += std::string(w->missing) + "\n";
   }
   text.replace(text.find("@FORMATS@"), 9, formats);
   std::string session = tolva::kSessionHelp;

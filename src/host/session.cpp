@@ -124,6 +124,10 @@ const addin::Program* Session::find_program(std::string_view name) const {
   return nullptr;
 }
 
+const std::vector<const addin::Program*>& Session::programs() const {
+  return state_->programs;
+}
+
 int Session::run(const addin::Program& program, const char* tail) {
   return addin::run_program(program, tail);
 }

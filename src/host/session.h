@@ -140,6 +140,8 @@ class Session {
   // Console text printed since the last call (with capture_output).
   std::string take_output();
   const addin::Program* find_program(std::string_view name) const;
+  // The add-ins the session can start, as given.
+  const std::vector<const addin::Program*>& programs() const;
 
  private:
   struct State;

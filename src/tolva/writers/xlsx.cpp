@@ -1,0 +1,28 @@
+// The .xlsx writer: tolva's own Excel workbook, where this build has
+// libxlsxwriter; the sheet stays as it is in the stand-in.
+#include "tolva/writers.h"
+#include "tolva/xlsx/writer.h"
+#include "tolva/xlsx_save.h"
+
+namespace tolva {
+namespace {
+
+bool write_xlsx(const WriteRequest& request, LossReport* losses, WriteResult* result) {
+  return save_xlsx(request.path, losses, &result->saved, &result->why);
+}
+
+}  // namespace
+
+extern const Writer kXlsxWriter;
+const Writer kXlsxWriter = {
+    "xlsx",
+    ".XLSX",
+    "Excel workbook, by tolva itself",
+    false,
+    xlsx::writer_available,
+    "(This tolva was built without libxlsxwriter: it writes no .xlsx files.)",
+    false,
+    write_xlsx,
+};
+
+}  // namespace tolva
