@@ -123,7 +123,7 @@ class Encoder : public sheet::WalkVisitor {
     } else if (flags & sheet::kFlagAbsoluteColumn) {
       *cw = col0;
     } else {
-      *cw = relative(col0, fc_);
+      *cw = relative_column(col0, fc_);
     }
     const uint16_t limit = kind_ == WorksheetKind::kWks ? 2048 : 8192;
     if (row0 == 0xFFFE) {
@@ -134,10 +134,20 @@ class Encoder : public sheet::WalkVisitor {
     } else if (flags & sheet::kFlagAbsoluteRow) {
       *rw = row0;
     } else {
-      *rw = relative(row0, fr_);
+      *rw = relative_row(row0, fr_);
     }
   }
-  static uint16_t relative(uint16_t target, uint16_t own) {
+  // A relative column: bit 15 and the offset's low 8 bits (a column needs no
+  // more), the form every reader of these files takes right; 14 bits of a
+  // negative offset are read as a far column by some.
+  static uint16_t relative_column(uint16_t target, uint16_t own) {
+    return static_cast<uint16_t>(0x8000 | ((target - own) & 0x00FF));
+  }
+  // A relative row: bit 15 and the offset's low 14 bits in two's complement.
+  // Readers that take 13 or 14 bits, or the sum modulo the sheet's rows, read
+  // it right; no form serves a reader that takes the offset as a sign bit
+  // and a magnitude as well.
+  static uint16_t relative_row(uint16_t target, uint16_t own) {
     return static_cast<uint16_t>(((target - own) | 0x8000) & ~0x4000);
   }
 

@@ -101,12 +101,13 @@ class Generator {
   void leaf(Bytes& out) {
     if (rng_() % 4 == 0) return range(out);
     out.push_back(0x01);
-    put_word(out, reference_word(static_cast<int>(rng_() % 254), 3));
-    put_word(out, reference_word(static_cast<int>(rng_() % 8192), 7));
+    put_word(out, reference_word(static_cast<int>(rng_() % 254), 3, 0xFF));
+    put_word(out, reference_word(static_cast<int>(rng_() % 8192), 7, 0x3FFF));
   }
-  uint16_t reference_word(int position, int own) {
+  // A relative column keeps the offset's low 8 bits, a row its low 14.
+  uint16_t reference_word(int position, int own, int offset_mask) {
     if (rng_() % 2) return static_cast<uint16_t>(position);
-    return static_cast<uint16_t>(0x8000 | ((position - own) & 0x3FFF));
+    return static_cast<uint16_t>(0x8000 | ((position - own) & offset_mask));
   }
   void range(Bytes& out) {
     const uint16_t c1 = static_cast<uint16_t>(rng_() % 200),

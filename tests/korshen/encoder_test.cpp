@@ -143,6 +143,10 @@ TEST(FormulaEncoder, ReferencesBothKinds) {
   const Case cases[] = {
       {"relative cell just above (Wk1)", cat({cell(0x80, 5, 3), kEnd}), WorksheetKind::kWk1, 2, 5,
        true, wcell(0x8000, 0xBFFF)},
+      {"relative cell two columns left: the offset's low 8 bits", cat({cell(0x80, 6, 1), kEnd}),
+       WorksheetKind::kWk1, 2, 5, true, wcell(0x80FE, 0x8000)},
+      {"relative cell far left and above", cat({cell(0x80, 1, 1), kEnd}), WorksheetKind::kWks, 200,
+       100, true, wcell(0x8038, 0xBF9C)},
       {"relative cell to the right and below", cat({cell(0x80, 10, 5), kEnd}), WorksheetKind::kWk1,
        2, 5, true, wcell(0x8002, 0x8004)},
       {"absolute row only", cat({cell(0x80, 10, 5, 0x01), kEnd}), WorksheetKind::kWk1, 2, 5, true,
@@ -162,7 +166,7 @@ TEST(FormulaEncoder, ReferencesBothKinds) {
       {"host column 255 and row 65535 name the formula's own cell",
        cat({cell(0x80, 65535, 255, 0), kEnd}), WorksheetKind::kWk1, 7, 9, true, wcell(7, 9)},
       {"range, flags per corner", cat({range(0xB0, 2, 1, 4, 3, 0x01, 0x02), kEnd}),
-       WorksheetKind::kWk1, 1, 1, true, wrange(0xBFFF, 1, 2, 0x8002)},
+       WorksheetKind::kWk1, 1, 1, true, wrange(0x80FF, 1, 2, 0x8002)},
   };
   for (const Case& c : cases) check(c);
 }

@@ -1,7 +1,9 @@
 // A second opinion on formula references: libwps's wks2raw (Debian's
 // libwps-tools) decodes the same generated worksheet, and the cell
 // references of every formula must come out the same, relative ones with
-// negative offsets included. Skipped when wks2raw is not installed.
+// negative offsets included; and the worksheets KORSHEN saves are read
+// right by wks2raw and by gnumeric's ssconvert. Each is skipped when its
+// peer is not installed.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -198,6 +200,57 @@ TEST(Peers, FormulaReferencesAgreeWithWks2raw) {
     ++compared;
   }
   EXPECT_EQ(compared, 300u);
+  std::filesystem::remove_all(dir);
+}
+
+// The generated sheet saved by KORSHEN: wks2raw finds the same references
+// in the saved file as in the one it came from.
+TEST(Peers, SavedReferencesAgreeWithWks2raw) {
+  if (run("command -v wks2raw").empty()) GTEST_SKIP() << "wks2raw (libwps-tools) not installed";
+  char pattern[] = "/tmp/korshen_peer_XXXXXX";
+  const std::string dir = mkdtemp(pattern);
+  const Bytes file = generated_sheet();
+  std::ofstream(dir + "/REFS.WK1", std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  host::Session s({&korshen::program()});
+  ASSERT_TRUE(s.command("TOLVACALC"));
+  ASSERT_TRUE(s.command("KORSHEN"));
+  ASSERT_TRUE(s.load_path(dir + "/REFS.WK1"));
+  ASSERT_TRUE(s.save_path(dir + "/SAVED.WK1"));
+  const auto before = peer_references(run("wks2raw " + dir + "/REFS.WK1 2>/dev/null"));
+  const auto after = peer_references(run("wks2raw " + dir + "/SAVED.WK1 2>/dev/null"));
+  EXPECT_EQ(before.size(), 300u);
+  EXPECT_EQ(after, before);
+  std::filesystem::remove_all(dir);
+}
+
+// Column offsets to the left, in both forms files hold them (the offset's
+// low 8 bits, and 14 bits), load alike and are saved in the 8-bit form,
+// which gnumeric reads as the cells meant (it takes 14 bits of a negative
+// column offset as a far column). Row offsets stay 14 bits: gnumeric reads
+// a relative row as a sign bit (bit 12) and a magnitude, where LibreOffice,
+// libwps and KORSHEN read two's complement, so no row form serves both; the
+// formulas here look only at their own row and the rows below.
+TEST(Peers, SavedColumnOffsetsReadRightByGnumeric) {
+  if (run("command -v ssconvert").empty()) GTEST_SKIP() << "ssconvert (gnumeric) not installed";
+  char pattern[] = "/tmp/korshen_peer_XXXXXX";
+  const std::string dir = mkdtemp(pattern);
+  const std::string in = std::string(SUITE_SOURCE_DIR) + "/tests/korshen/data/LEFTREFS.WKS";
+  host::Session s({&korshen::program()});
+  ASSERT_TRUE(s.command("TOLVACALC"));
+  ASSERT_TRUE(s.command("KORSHEN"));
+  ASSERT_TRUE(s.load_path(in));
+  ASSERT_TRUE(s.save_path(dir + "/SAVED.WKS"));
+  std::ifstream saved(dir + "/SAVED.WKS", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(saved)),
+                          std::istreambuf_iterator<char>());
+  // C2: A2*B2, written as two columns left and one column left.
+  EXPECT_NE(bytes.find(std::string("\x01\xFE\x80\x00\x80\x01\xFF\x80\x00\x80\x0B", 11)),
+            std::string::npos);
+  EXPECT_EQ(bytes.find(std::string("\xFE\xBF", 2)), std::string::npos);
+  const std::string csv =
+      run("cd " + dir + " && ssconvert --recalc SAVED.WKS out.csv >/dev/null 2>&1 && cat out.csv");
+  EXPECT_EQ(csv, "a,b,c,d\n3,4,12,24\n5,6,30,24\n");
   std::filesystem::remove_all(dir);
 }
 

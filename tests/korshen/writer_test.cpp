@@ -190,7 +190,7 @@ TEST(WorksheetWriter, Numbers) {
 TEST(WorksheetWriter, Formulas) {
   // A1+B1 in C1 (relative): A1 is two columns left of the formula.
   const Bytes code = {0x80, 1, 0, 1, 0, 0x81, 1, 0, 2, 0};
-  const Bytes sheet_code = {0x01, 0xFE, 0xBF, 0x00, 0x80, 0x01, 0xFF, 0xBF, 0x00, 0x80, 0x09, 0x03};
+  const Bytes sheet_code = {0x01, 0xFE, 0x80, 0x00, 0x80, 0x01, 0xFF, 0x80, 0x00, 0x80, 0x09, 0x03};
   EXPECT_EQ(cell_record(formula(1, 3, 2, 0x00, 7.0, code)),
             record(0x0010, cat({{0x82}, w(2), w(0), real(7.0), w(12), sheet_code})));
   // INDEX to .WKS: the label.
