@@ -589,10 +589,15 @@ TEST_F(WorksheetSave, ReadByLibwps) {
   }
 }
 
-// --- A second peer: the npm package xlsx (SheetJS), found through NODE_PATH.
+// --- A second peer: the npm package xlsx (SheetJS), found through NODE_PATH,
+// or in npm's global folder (where install-deps.sh puts it) when that is not
+// set.
 TEST_F(WorksheetSave, ReadByXlsx) {
   const std::string script = std::string(SUITE_SOURCE_DIR) + "/tests/korshen/save_peer_xlsx.js";
-  if (!have("node") || std::system("node -e \"require('xlsx')\" > /dev/null 2>&1") != 0) {
+  const std::string node =
+      std::getenv("NODE_PATH") ? "node" : "NODE_PATH=\"$(npm root -g 2>/dev/null)\" node";
+  if (!have("node") ||
+      std::system((node + " -e \"require('xlsx')\" > /dev/null 2>&1").c_str()) != 0) {
     GTEST_SKIP() << "node with the npm package xlsx is not installed (set NODE_PATH)";
   }
   // xlsx 0.18 reads no ROUND, IF, lookups or PI in these files (it keeps
@@ -612,7 +617,7 @@ TEST_F(WorksheetSave, ReadByXlsx) {
     }
     const std::string file = dir_ / (std::string("XLSX") + ext);
     ASSERT_TRUE(session_.save(file));
-    const std::string out = run("node " + script + " " + on_disk(file) + " 2>/dev/null");
+    const std::string out = run(node + " " + script + " " + on_disk(file) + " 2>/dev/null");
     EXPECT_EQ(out,
               "A1 n 2\nB1 n 3.5\nC1 s text\n"
               "A2 n 3 =A1+B1*C1\n"

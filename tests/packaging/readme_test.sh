@@ -7,7 +7,8 @@
 # with them on PATH; then the blocks of examples/help/README.md from that
 # directory. A block is left out when the line before it is
 # "<!-- not run: REASON -->" (synopses, the editor, the test run itself).
-# The build of the first command is not repeated: cmake is a no-op here.
+# The build of the first command is not repeated: cmake is a no-op here,
+# and install-deps.sh only lists what is missing.
 # Files the examples put in /tmp go to a scratch /tmp instead. Afterwards
 # the example files are as shipped: the help file's commands rebuild its
 # screens, TOLVA.HLP and TOLVA.TXT byte for byte.
@@ -22,6 +23,9 @@ top=$scratch/src
 mkdir -p "$top/build" "$scratch/tmp"
 cp -r "$source_dir/README.md" "$source_dir/examples" "$source_dir/docs" "$top/"
 ln -s "$bin" "$top/build/bin"
+# The install script only lists what is missing here; it installs nothing.
+printf '#!/bin/sh\nexec bash "%s/install-deps.sh" --check\n' "$source_dir" >"$top/install-deps.sh"
+chmod +x "$top/install-deps.sh"
 
 # The blocks, each followed by a line holding only "@@end@@".
 extract() {
