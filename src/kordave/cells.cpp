@@ -6,7 +6,7 @@ namespace kordave {
 namespace {
 
 uint16_t text_length(int length) {
-  if (length > MAX_TEXT) length = MAX_TEXT;
+  if (length > kMaxText) length = kMaxText;
   if (length < 0) length = 0;
   return uint16_t(length);
 }

@@ -13,17 +13,17 @@
 namespace kordave {
 
 // Longest text a record is built with (a field is at most 255 bytes).
-constexpr int MAX_TEXT = 255;
+constexpr int kMaxText = 255;
 // Room for the largest record built: head, text, NUL, trailing word.
-constexpr int RECORD_ROOM = 8 + MAX_TEXT + 1 + 2;
+constexpr int kRecordRoom = 8 + kMaxText + 1 + 2;
 
 // Builds a label record of `kind` holding `length` bytes of `text` (at
-// most MAX_TEXT; a longer text is cut there) into `out`, which has
-// RECORD_ROOM bytes. Returns the record length.
+// most kMaxText; a longer text is cut there) into `out`, which has
+// kRecordRoom bytes. Returns the record length.
 int make_label(uint8_t* out, uint16_t row, uint8_t column, uint8_t kind, const uint8_t* text,
                int length);
 // Builds a value record of kind 0x80: the number held as text (at most
-// MAX_TEXT bytes, like a label).
+// kMaxText bytes, like a label).
 int make_number(uint8_t* out, uint16_t row, uint8_t column, uint8_t decimals, uint8_t format,
                 const uint8_t* text, int length);
 

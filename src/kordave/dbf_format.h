@@ -12,17 +12,17 @@
 namespace kordave {
 
 // Room of the per-field table (the dBASE III limit; dBASE II allows 32).
-constexpr int MAX_FIELDS = 128;
+constexpr int kMaxFields = 128;
 // Longest field the sheet shows as a column width, and the longest field
 // the writer makes from a label.
-constexpr int MAX_WIDTH = 254;
+constexpr int kMaxWidth = 254;
 // The byte that ends the descriptors, and the end-of-data byte.
-constexpr uint8_t HEADER_END = 0x0D;
-constexpr uint8_t END_OF_DATA = 0x1A;
+constexpr uint8_t kHeaderEnd = 0x0D;
+constexpr uint8_t kEndOfData = 0x1A;
 // Deletion flag of a live record; any other value marks a deleted one.
-constexpr uint8_t LIVE_RECORD = ' ';
+constexpr uint8_t kLiveRecord = ' ';
 // Version bit 7 of dBASE III: memo fields exist.
-constexpr uint8_t MEMO_FLAG = 0x80;
+constexpr uint8_t kMemoFlag = 0x80;
 
 // One header layout. Offsets count from the start of the file; a size or
 // offset of 0 means the layout has no such field.
@@ -49,8 +49,8 @@ struct HeaderLayout {
   uint8_t language_driver_offset;
 };
 
-extern const HeaderLayout DBASE2_LAYOUT;
-extern const HeaderLayout DBASE3_LAYOUT;
+extern const HeaderLayout kDbase2Layout;
+extern const HeaderLayout kDbase3Layout;
 
 // The layout of a version byte (only its low 7 bits count), or nullptr for
 // any other version.
@@ -58,8 +58,8 @@ const HeaderLayout* layout_for_version(uint8_t version_byte);
 
 // Total header length of a dBASE II file: fixed part, 32 slots of 16 bytes
 // and the closing byte.
-constexpr int DBASE2_HEADER_LENGTH = 8 + 32 * 16 + 1;
-static_assert(DBASE2_HEADER_LENGTH == 521);
+constexpr int kDbase2HeaderLength = 8 + 32 * 16 + 1;
+static_assert(kDbase2HeaderLength == 521);
 
 // Header length of a dBASE III file with n fields.
 constexpr int dbase3_header_length(int n) {
@@ -67,6 +67,6 @@ constexpr int dbase3_header_length(int n) {
 }
 
 // Bytes of the largest header (dBASE III with 128 fields).
-constexpr int MAX_HEADER_LENGTH = 32 + 32 * MAX_FIELDS + 1;
+constexpr int kMaxHeaderLength = 32 + 32 * kMaxFields + 1;
 
 }  // namespace kordave

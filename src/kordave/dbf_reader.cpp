@@ -17,12 +17,12 @@ struct FieldEntry {
 };
 
 struct ReaderState {
-  FieldEntry fields[MAX_FIELDS];
+  FieldEntry fields[kMaxFields];
   int field_count = 0;
   uint8_t descriptor[32];
-  uint8_t field_bytes[MAX_TEXT + 1];
-  uint8_t record[RECORD_ROOM];
-  uint8_t number[MAX_TEXT + 1];
+  uint8_t field_bytes[kMaxText + 1];
+  uint8_t record[kRecordRoom];
+  uint8_t number[kMaxText + 1];
 };
 
 // Skips `count` bytes; stops early once the data has ended.
@@ -47,7 +47,7 @@ LoadStatus read_descriptors(LoadPort& port, const HeaderLayout& layout, ReaderSt
   for (;;) {
     const uint8_t first = port.read_byte();
     if (port.data_ended()) return LoadStatus::kCutShort;
-    if (first == HEADER_END) return LoadStatus::kLoaded;
+    if (first == kHeaderEnd) return LoadStatus::kLoaded;
     if (state.field_count == layout.max_fields) return LoadStatus::kBadHeader;
     state.descriptor[0] = first;
     for (int i = 1; i < layout.descriptor_size; ++i) state.descriptor[i] = port.read_byte();
@@ -63,7 +63,7 @@ LoadStatus read_descriptors(LoadPort& port, const HeaderLayout& layout, ReaderSt
     make_label(state.record, 1, uint8_t(column), sheet::kAlignCentre, state.descriptor,
                name_length);
     if (!port.store_cell(state.record)) return LoadStatus::kCellRefused;
-    uint8_t width = field.length > MAX_WIDTH ? MAX_WIDTH : field.length;
+    uint8_t width = field.length > kMaxWidth ? kMaxWidth : field.length;
     if (read_type(field.type).rule == ReadRule::kMemo) width = 0;
     port.set_settings_byte(uint16_t(sheet::kSetDefaultWidth + column), width);
   }
@@ -92,9 +92,9 @@ bool store_field(LoadPort& port, ReaderState& state, const FieldEntry& field, ui
   }
   if (type.rule == ReadRule::kMemo) {
     uint8_t* text = state.number;
-    std::memcpy(text, MEMO_PREFIX, MEMO_PREFIX_LENGTH);
-    int total = MEMO_PREFIX_LENGTH;
-    for (int i = 0; i < length && total < MAX_TEXT; ++i) text[total++] = state.field_bytes[i];
+    std::memcpy(text, kMemoPrefix, kMemoPrefixLength);
+    int total = kMemoPrefixLength;
+    for (int i = 0; i < length && total < kMaxText; ++i) text[total++] = state.field_bytes[i];
     make_label(state.record, row, column, type.kind, text, total);
     return port.store_cell(state.record);
   }
@@ -141,7 +141,7 @@ LoadStatus load_table(LoadPort& port) {
 
   const uint32_t records = little_endian(header + layout.count_offset, layout.count_size);
   if (records == 0) return LoadStatus::kNoRecords;
-  if (records > MAX_RECORDS) return LoadStatus::kTooManyRecords;
+  if (records > kMaxRecords) return LoadStatus::kTooManyRecords;
   const uint32_t record_length = get_word(header + layout.record_length_offset);
   if (record_length < 2) return LoadStatus::kBadHeader;
 
@@ -161,7 +161,7 @@ LoadStatus load_table(LoadPort& port) {
     const uint16_t row = uint16_t(r + 2);
     const uint8_t flag = port.read_byte();
     if (port.data_ended()) return LoadStatus::kCutShort;
-    if (flag != LIVE_RECORD) {
+    if (flag != kLiveRecord) {
       skip(port, record_length - 1);
       if (port.data_ended()) return LoadStatus::kCutShort;
       continue;

@@ -24,10 +24,10 @@ enum class LoadStatus : uint8_t {
 
 // Most records a table can have: the sheet's rows (1 to 65535) less the
 // title row. Every table the writer writes has at most this many.
-constexpr uint32_t MAX_RECORDS = 65534;
+constexpr uint32_t kMaxRecords = 65534;
 
 // Reads the whole file through `port`. Returns false, with nothing more
-// read, on an unknown version, a record count of 0 or above MAX_RECORDS,
+// read, on an unknown version, a record count of 0 or above kMaxRecords,
 // more field descriptors than the layout holds, a record length below 2, a
 // dBASE III header length shorter than its descriptors, data ending before
 // the file's own counts are met, or a refused cell; cells stored until

@@ -10,14 +10,14 @@
 namespace kordave {
 namespace {
 
-constexpr int NAME_SIZE = 11;
+constexpr int kNameSize = 11;
 
 struct WriterState {
-  FieldShape fields[MAX_FIELDS + 1];  // by column, 1 to n
-  uint8_t names[MAX_FIELDS + 1][NAME_SIZE];
+  FieldShape fields[kMaxFields + 1];  // by column, 1 to n
+  uint8_t names[kMaxFields + 1][kNameSize];
   uint8_t header[32];
   uint8_t descriptor[32];
-  char text[FORMAT_ROOM];
+  char text[kFormatRoom];
 };
 
 WriterState g_state;
@@ -54,8 +54,8 @@ FieldShape cell_shape(const SavePort& port, const CellView& cell, int version) {
   if (cell.kind_class == CellClass::kNumberText && has_exponent(cell.text, length)) {
     // A number in exponent form is written in plain digits: its field is as
     // wide as they are (when they fit any field; else it shows as stars).
-    char plain[MAX_WIDTH];
-    const int plain_length = plain_number_text(cell.text, length, plain, MAX_WIDTH);
+    char plain[kMaxWidth];
+    const int plain_length = plain_number_text(cell.text, length, plain, kMaxWidth);
     if (plain_length > 0) length = plain_length;
   }
   if (cell.kind_class != CellClass::kNumberText) {
@@ -65,12 +65,12 @@ FieldShape cell_shape(const SavePort& port, const CellView& cell, int version) {
     if (length == sheet::kWidthDefault || length == 0)
       length = port.settings_byte(sheet::kSetDefaultWidth);
   }
-  shape.length = uint8_t(length > MAX_WIDTH ? MAX_WIDTH : length);
+  shape.length = uint8_t(length > kMaxWidth ? kMaxWidth : length);
   // In a text field (numbers mixed with labels) a number held as text is
   // written as that text; a formula or binary number as its value in the
   // field's width.
   shape.text_length = cell.kind_class == CellClass::kNumberText
-                          ? uint8_t(cell.text_length > MAX_WIDTH ? MAX_WIDTH : cell.text_length)
+                          ? uint8_t(cell.text_length > kMaxWidth ? kMaxWidth : cell.text_length)
                           : shape.length;
   uint8_t decimals = cell.decimals & 0x0F;
   if (decimals == sheet::kDecimalsDefault)
@@ -83,7 +83,7 @@ FieldShape cell_shape(const SavePort& port, const CellView& cell, int version) {
 bool analyse_columns(SavePort& port, int version, int columns, WriterState& state) {
   for (int k = 0; k <= columns; ++k) {
     state.fields[k] = FieldShape();
-    std::memset(state.names[k], 0, NAME_SIZE);
+    std::memset(state.names[k], 0, kNameSize);
   }
   port.first_cell();
   while (const uint8_t* record = port.next_cell()) {
@@ -91,7 +91,7 @@ bool analyse_columns(SavePort& port, int version, int columns, WriterState& stat
     if (cell.kind_class == CellClass::kInvalid) return false;
     if (cell.row == 1) {
       if (cell.kind_class != CellClass::kLabel) return false;
-      const int length = cell.text_length < NAME_SIZE ? cell.text_length : NAME_SIZE;
+      const int length = cell.text_length < kNameSize ? cell.text_length : kNameSize;
       std::memcpy(state.names[cell.column], cell.text, size_t(length));
       continue;
     }
@@ -116,7 +116,7 @@ void write_header(SavePort& port, const HeaderLayout& layout, int columns, uint3
                   uint16_t record_length, bool memo, WriterState& state) {
   uint8_t* header = state.header;
   std::memset(header, 0, sizeof state.header);
-  header[0] = uint8_t(layout.version | (memo && layout.fixed_slots == 0 ? MEMO_FLAG : 0));
+  header[0] = uint8_t(layout.version | (memo && layout.fixed_slots == 0 ? kMemoFlag : 0));
   const pc::dos::Date date = port.date();
   header[layout.date_offset + layout.date_year_at] = uint8_t(date.year % 100);
   header[layout.date_offset + layout.date_month_at] = date.month;
@@ -136,46 +136,46 @@ void write_header(SavePort& port, const HeaderLayout& layout, int columns, uint3
   for (int k = 1; k <= columns; ++k) {
     uint8_t* descriptor = state.descriptor;
     std::memset(descriptor, 0, sizeof state.descriptor);
-    std::memcpy(descriptor, state.names[k], NAME_SIZE);
+    std::memcpy(descriptor, state.names[k], kNameSize);
     descriptor[layout.type_at] = uint8_t(state.fields[k].type);
     descriptor[layout.length_at] = state.fields[k].length;
     descriptor[layout.decimals_at] = state.fields[k].decimals;
     write_bytes(port, descriptor, layout.descriptor_size);
   }
   if (layout.fixed_slots == 0) {
-    port.write_byte(HEADER_END);
+    port.write_byte(kHeaderEnd);
     return;
   }
   // dBASE II: the slots after the last field up to the fixed count, the
   // first of them opened by 0x0D, then the byte that closes the header.
   for (int slot = columns; slot < layout.fixed_slots; ++slot) {
     for (int i = 0; i < layout.descriptor_size; ++i) {
-      port.write_byte(slot == columns && i == 0 ? HEADER_END : 0);
+      port.write_byte(slot == columns && i == 0 ? kHeaderEnd : 0);
     }
   }
-  port.write_byte(columns == layout.fixed_slots ? HEADER_END : 0);
+  port.write_byte(columns == layout.fixed_slots ? kHeaderEnd : 0);
 }
 
 int bounded_length(const char* text) {
-  const void* nul = std::memchr(text, 0, FORMAT_ROOM);
-  return nul ? int(static_cast<const char*>(nul) - text) : FORMAT_ROOM;
+  const void* nul = std::memchr(text, 0, kFormatRoom);
+  return nul ? int(static_cast<const char*>(nul) - text) : kFormatRoom;
 }
 
 // The text of a cell for a field of `field`'s type, in state.text.
 int field_text(SavePort& port, const CellView& cell, const FieldShape& field, WriterState& state) {
   char* text = state.text;
   if (cell.kind_class == CellClass::kLabel || cell.kind_class == CellClass::kNumberText) {
-    int length = cell.text_length < FORMAT_ROOM - 1 ? cell.text_length : FORMAT_ROOM - 1;
+    int length = cell.text_length < kFormatRoom - 1 ? cell.text_length : kFormatRoom - 1;
     int from = 0;
     if (field.type == 'M') {
-      from = MEMO_PREFIX_LENGTH;
+      from = kMemoPrefixLength;
       length = length > from ? length - from : 0;
     }
     std::memcpy(text, cell.text + from, size_t(length));
     text[length] = 0;
     return length;
   }
-  text[FORMAT_ROOM - 1] = 0;
+  text[kFormatRoom - 1] = 0;
   port.load_value(cell.value);
   if (field.type == 'N') {
     const int decimals_plus_one = field.decimals > 0 ? field.decimals + 1 : 0;
@@ -185,7 +185,7 @@ int field_text(SavePort& port, const CellView& cell, const FieldShape& field, Wr
   } else {
     port.format_value(text);
   }
-  text[FORMAT_ROOM - 1] = 0;
+  text[kFormatRoom - 1] = 0;
   return bounded_length(text);
 }
 
@@ -234,7 +234,7 @@ void write_records(SavePort& port, int columns, uint16_t high_row, WriterState& 
   port.first_cell();
   CellView cell = next_data_cell(port);
   for (uint32_t row = 2; row <= high_row; ++row) {
-    port.write_byte(LIVE_RECORD);
+    port.write_byte(kLiveRecord);
     for (int k = 1; k <= columns; ++k) {
       while (cell.kind_class != CellClass::kInvalid &&
              (cell.row < row || (cell.row == row && cell.column < k))) {
@@ -252,7 +252,7 @@ void write_records(SavePort& port, int columns, uint16_t high_row, WriterState& 
 
 bool save_database(SavePort& port, int version) {
   WriterState& state = g_state;
-  const HeaderLayout& layout = version == 2 ? DBASE2_LAYOUT : DBASE3_LAYOUT;
+  const HeaderLayout& layout = version == 2 ? kDbase2Layout : kDbase3Layout;
   port.start_writing();
 
   Extent extent;
@@ -272,7 +272,7 @@ bool save_database(SavePort& port, int version) {
 
   write_header(port, layout, columns, records, uint16_t(record_length), memo, state);
   write_records(port, columns, extent.high_row, state);
-  port.write_byte(END_OF_DATA);
+  port.write_byte(kEndOfData);
   port.flush();
   return port.write_ok();
 }

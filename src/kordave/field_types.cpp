@@ -8,15 +8,15 @@
 namespace kordave {
 namespace {
 
-const ReadType READ_TYPES[] = {
+const ReadType kReadTypes[] = {
     {'C', ReadRule::kText, sheet::kAlignLeft},      {'L', ReadRule::kText, sheet::kAlignCentre},
     {'D', ReadRule::kText, sheet::kAlignLeft},      {'M', ReadRule::kMemo, sheet::kAlignLeft},
     {'N', ReadRule::kNumber, sheet::kKindValueBit},
 };
-const ReadType& OTHER_TYPE = READ_TYPES[0];
+const ReadType& kOtherType = kReadTypes[0];
 
 // Single characters a logical field holds.
-constexpr char LOGICAL_CHARS[] = "YyNnTtFf?";
+constexpr char kLogicalChars[] = "YyNnTtFf?";
 
 bool is_digit(uint8_t c) {
   return c >= '0' && c <= '9';
@@ -25,10 +25,10 @@ bool is_digit(uint8_t c) {
 }  // namespace
 
 const ReadType& read_type(uint8_t type) {
-  for (const ReadType& entry : READ_TYPES) {
+  for (const ReadType& entry : kReadTypes) {
     if (uint8_t(entry.type) == type) return entry;
   }
-  return OTHER_TYPE;
+  return kOtherType;
 }
 
 bool is_number_text(const uint8_t* text, int length) {
@@ -62,33 +62,33 @@ FieldShape label_shape(const uint8_t* text, int length, int version) {
   bool blank = true;
   for (int i = 0; i < length && blank; ++i) blank = text[i] == ' ';
   if (blank) {
-    shape.text_length = uint8_t(length > MAX_WIDTH ? MAX_WIDTH : length);
+    shape.text_length = uint8_t(length > kMaxWidth ? kMaxWidth : length);
     return shape;
   }
-  if (length == 1 && text[0] != 0 && std::strchr(LOGICAL_CHARS, text[0]) != nullptr) {
+  if (length == 1 && text[0] != 0 && std::strchr(kLogicalChars, text[0]) != nullptr) {
     shape.type = 'L';
     shape.length = 1;
     return shape;
   }
   if (version == 3) {
-    if (length == DATE_FIELD_LENGTH) {
+    if (length == kDateFieldLength) {
       bool digits = true;
       for (int i = 0; i < length; ++i) digits = digits && is_digit(text[i]);
       if (digits) {
         shape.type = 'D';
-        shape.length = DATE_FIELD_LENGTH;
+        shape.length = kDateFieldLength;
         return shape;
       }
     }
-    if (length == MEMO_LABEL_LENGTH && std::memcmp(text, MEMO_PREFIX, MEMO_PREFIX_LENGTH) == 0) {
+    if (length == kMemoLabelLength && std::memcmp(text, kMemoPrefix, kMemoPrefixLength) == 0) {
       shape.type = 'M';
-      shape.length = MEMO_FIELD_LENGTH;
-      shape.text_length = MEMO_LABEL_LENGTH;
+      shape.length = kMemoFieldLength;
+      shape.text_length = kMemoLabelLength;
       return shape;
     }
   }
   shape.type = 'C';
-  shape.length = uint8_t(length > MAX_WIDTH ? MAX_WIDTH : length);
+  shape.length = uint8_t(length > kMaxWidth ? kMaxWidth : length);
   return shape;
 }
 

@@ -23,11 +23,11 @@ const ReadType& read_type(uint8_t type);
 
 // Text put before a memo field's block number on load, and recognised on
 // save.
-constexpr char MEMO_PREFIX[] = "Memo:";
-constexpr int MEMO_PREFIX_LENGTH = 5;
-constexpr int MEMO_LABEL_LENGTH = 15;
-constexpr int MEMO_FIELD_LENGTH = 10;
-constexpr int DATE_FIELD_LENGTH = 8;
+constexpr char kMemoPrefix[] = "Memo:";
+constexpr int kMemoPrefixLength = 5;
+constexpr int kMemoLabelLength = 15;
+constexpr int kMemoFieldLength = 10;
+constexpr int kDateFieldLength = 8;
 
 // True when the text is a number the spreadsheet reads as one: an optional
 // sign, digits with at most one point (at least one digit; "1." and ".5"

@@ -13,7 +13,7 @@ bool is_digit(uint8_t c) {
 
 // Exponents are kept within this bound while they are read: any number
 // beyond it is far wider than a field.
-constexpr int32_t EXPONENT_BOUND = 100000;
+constexpr int32_t kExponentBound = 100000;
 
 }  // namespace
 
@@ -46,7 +46,7 @@ int plain_number_text(const uint8_t* text, int length, char* out, int room) {
     bool exponent_negative = false;
     if (text[i] == '+' || text[i] == '-') exponent_negative = text[i++] == '-';
     for (; i < length; ++i) {
-      if (exponent < EXPONENT_BOUND) exponent = exponent * 10 + (text[i] - '0');
+      if (exponent < kExponentBound) exponent = exponent * 10 + (text[i] - '0');
     }
     if (exponent_negative) exponent = -exponent;
   }

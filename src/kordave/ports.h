@@ -12,7 +12,7 @@
 namespace kordave {
 
 // Room given to the formatting services for one text, NUL included.
-constexpr int FORMAT_ROOM = 320;
+constexpr int kFormatRoom = 320;
 
 class LoadPort {
  public:
@@ -48,7 +48,7 @@ class SavePort {
   virtual const uint8_t* next_cell() = 0;
   virtual uint8_t settings_byte(uint16_t offset) const = 0;
   // `LoadValue` with the 8-byte value, then `FormatValue` (general form) or
-  // `FormatFixed` (mode 0) into `dest`, which has FORMAT_ROOM bytes.
+  // `FormatFixed` (mode 0) into `dest`, which has kFormatRoom bytes.
   virtual void load_value(const uint8_t* value) = 0;
   virtual void format_value(char* dest) = 0;
   virtual void format_fixed(char* dest, int integer_width, int decimals_plus_one) = 0;

@@ -20,13 +20,13 @@ namespace {
 
 // The add-in's own area: the record built for StoreCell, the text the
 // formatting services write, and the value handed to LoadValue.
-constexpr uint16_t OWN_RECORD = 0;
-constexpr uint16_t OWN_TEXT = OWN_RECORD + RECORD_ROOM;
-constexpr uint16_t OWN_VALUE = OWN_TEXT + FORMAT_ROOM;
-constexpr uint16_t OWN_SIZE = OWN_VALUE + 8;
+constexpr uint16_t kOwnRecord = 0;
+constexpr uint16_t kOwnText = kOwnRecord + kRecordRoom;
+constexpr uint16_t kOwnValue = kOwnText + kFormatRoom;
+constexpr uint16_t kOwnSize = kOwnValue + 8;
 
-constexpr uint8_t VERSION_2 = 2;
-constexpr uint8_t VERSION_3 = 3;
+constexpr uint8_t kVersion2 = 2;
+constexpr uint8_t kVersion3 = 3;
 
 class RuntimeLoadPort final : public LoadPort {
  public:
@@ -46,7 +46,7 @@ class RuntimeLoadPort final : public LoadPort {
   bool data_ended() const override { return taken_ > ctx_.length; }
   bool read_ok() const override { return addin::error_result(ctx_); }
   bool store_cell(const uint8_t* record) override {
-    const pc::FarPtr at = ctx_.own(OWN_RECORD);
+    const pc::FarPtr at = ctx_.own(kOwnRecord);
     pc::mem::copy_in(at, record, get_word(record));
     return addin::StoreCell(ctx_, at);
   }
@@ -72,41 +72,41 @@ class RuntimeSavePort final : public SavePort {
   bool write_ok() const override { return addin::error_result(ctx_); }
   void first_cell() override { addin::FirstCell(ctx_); }
   const uint8_t* next_cell() override {
-    static const uint8_t BROKEN[2] = {0, 0};  // a record view_cell refuses
+    static const uint8_t kBroken[2] = {0, 0};  // a record view_cell refuses
     pc::FarPtr record;
     if (!addin::NextCell(ctx_, &record)) return nullptr;
     const uint16_t length = pc::mem::get16(record);
     if (length == 0) return nullptr;
     // A record must lie inside its segment to be read in place.
-    if (uint32_t(record.offset) + length > 0x10000u) return BROKEN;
+    if (uint32_t(record.offset) + length > 0x10000u) return kBroken;
     return pc::mem::ptr(record);
   }
   uint8_t settings_byte(uint16_t offset) const override {
     return addin::settings_byte(ctx_.settings, offset);
   }
   void load_value(const uint8_t* value) override {
-    const pc::FarPtr at = ctx_.own(OWN_VALUE);
+    const pc::FarPtr at = ctx_.own(kOwnValue);
     pc::mem::copy_in(at, value, 8);
     addin::LoadValue(ctx_, at);
   }
   void format_value(char* dest) override {
     clear_text();
-    addin::FormatValue(ctx_, ctx_.own(OWN_TEXT), 0);
+    addin::FormatValue(ctx_, ctx_.own(kOwnText), 0);
     take_text(dest);
   }
   void format_fixed(char* dest, int integer_width, int decimals_plus_one) override {
     clear_text();
-    addin::FormatFixed(ctx_, ctx_.own(OWN_TEXT), 0, uint16_t(integer_width),
+    addin::FormatFixed(ctx_, ctx_.own(kOwnText), 0, uint16_t(integer_width),
                        uint8_t(decimals_plus_one));
     take_text(dest);
   }
   pc::dos::Date date() override { return pc::dos::get_date(); }
 
  private:
-  void clear_text() { pc::mem::set8(ctx_.own(OWN_TEXT), 0); }
+  void clear_text() { pc::mem::set8(ctx_.own(kOwnText), 0); }
   void take_text(char* dest) {
-    pc::mem::copy_out(dest, ctx_.own(OWN_TEXT), FORMAT_ROOM);
-    dest[FORMAT_ROOM - 1] = 0;
+    pc::mem::copy_out(dest, ctx_.own(kOwnText), kFormatRoom);
+    dest[kFormatRoom - 1] = 0;
   }
 
   addin::Context& ctx_;
@@ -120,11 +120,11 @@ bool load(addin::Context& ctx) {
 
 bool save(addin::Context& ctx) {
   RuntimeSavePort port(ctx);
-  return save_database(port, ctx.option == VERSION_2 ? VERSION_2 : VERSION_3);
+  return save_database(port, ctx.option == kVersion2 ? kVersion2 : kVersion3);
 }
 
 const char* const NAMES[] = {".DBF"};
-const addin::Option OPTIONS[] = {{'2', VERSION_2}, {'3', VERSION_3}};
+const addin::Option OPTIONS[] = {{'2', kVersion2}, {'3', kVersion3}};
 const addin::FileFormat FORMATS[] = {{".DBF", "dBASE II or III table (dBASE III written)"}};
 
 const addin::Program PROGRAM = {.name = "KORDAVE",
@@ -138,8 +138,8 @@ const addin::Program PROGRAM = {.name = "KORDAVE",
                                 .key_file = false,
                                 .options = OPTIONS,
                                 .option_count = 2,
-                                .default_option = VERSION_3,
-                                .own_size = OWN_SIZE,
+                                .default_option = kVersion3,
+                                .own_size = kOwnSize,
                                 .load = load,
                                 .save = save,
                                 .formats = FORMATS,

@@ -34,7 +34,7 @@ bool read_dbase_table(const std::string& path, DbaseTable* table) {
   *table = DbaseTable();
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) return false;
-  uint8_t header[kordave::MAX_HEADER_LENGTH];
+  uint8_t header[kordave::kMaxHeaderLength];
   const size_t got = std::fread(header, 1, sizeof header, f);
   std::fclose(f);
   if (got == 0) return false;
@@ -45,7 +45,7 @@ bool read_dbase_table(const std::string& path, DbaseTable* table) {
   // The descriptors up to the 0x0D that ends them, within what was read.
   for (int k = 1; k <= layout->max_fields; ++k) {
     const size_t at = layout->fixed_size + size_t(k - 1) * layout->descriptor_size;
-    if (at + layout->descriptor_size > got || header[at] == kordave::HEADER_END) break;
+    if (at + layout->descriptor_size > got || header[at] == kordave::kHeaderEnd) break;
     if (header[at + layout->type_at] == 'M') table->memo_columns.push_back(uint8_t(k));
   }
   return true;

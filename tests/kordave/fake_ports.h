@@ -153,11 +153,11 @@ class BufferSavePort : public kordave::SavePort {
   uint8_t settings_byte(uint16_t offset) const override { return settings.at(offset); }
   void load_value(const uint8_t* value) override { std::memcpy(&value_, value, 8); }
   void format_value(char* dest) override {
-    std::snprintf(dest, kordave::FORMAT_ROOM, "%.14g", value_);
+    std::snprintf(dest, kordave::kFormatRoom, "%.14g", value_);
   }
   void format_fixed(char* dest, int width, int decimals_plus_one) override {
     fixed_calls.push_back({width, decimals_plus_one});
-    std::snprintf(dest, kordave::FORMAT_ROOM, "%.*f",
+    std::snprintf(dest, kordave::kFormatRoom, "%.*f",
                   decimals_plus_one > 0 ? decimals_plus_one - 1 : 0, value_);
   }
   pc::dos::Date date() override { return {2026, 12, 22}; }
