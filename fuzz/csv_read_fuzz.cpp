@@ -56,10 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       auto s = fuzz::start_session(korcelt::program(), "KORCELT");
       fuzz::ChainGuard guard(*s);
       if (!tolva::store_csv(*s, first, &error)) std::abort();
-      const std::string again = tolva::sheet_csv(s->cells(), charset);
+      const std::string again = tolva::sheet_csv(s->view(), charset);
       tolva::CsvRead second;
       if (!tolva::read_csv(again, charset, &second, &error) || !same(first, second)) std::abort();
-      (void)tolva::show_sheet(s->cells(), tolva::settings_bytes(*s), charset, {}, 80);
+      (void)tolva::show_sheet(s->view(), charset, {}, 80);
       (void)s->save("OUT.CDF");
       guard.check();
     }

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       (void)tolva::after_load(*s, "in.dbf", {}, true, &warnings, &why, &ok);
       (void)tolva::dump(*s);
       (void)tolva::csv_text(*s, {});
-      (void)tolva::show_sheet(s->cells(), tolva::settings_bytes(*s), tolva::text_charset(), {}, 0);
+      (void)tolva::show_sheet(s->view(), tolva::text_charset(), {}, 0);
       tolva::set_text_charset(tolva::Charset());
     }
     guard.check();

@@ -14,6 +14,7 @@
 #include "korcelt/cdf.h"
 #include "kordave/dbf_reader.h"
 #include "pc/le_bytes.h"
+#include "sheet/address.h"
 #include "tolva/file_probe.h"
 #include "tolva/formats.h"
 #include "tolva/interchange.h"
@@ -123,7 +124,7 @@ void note_load_losses(const std::string& path, const Loaded& loaded, bool memos_
                       tolva::LossReport* report) {
   const std::string ext = tolva::extension_of(path);
   for (const tolva::CsvCell& c : loaded.csv.cells) {
-    const std::string place = tolva::column_name(c.column) + std::to_string(c.row);
+    const std::string place = sheet::cell_name(c.row, c.column);
     if (c.lost) {
       report->add(tolva::Loss::kCharactersReplaced,
                   c.lost > 1 ? place + " (" + std::to_string(c.lost) + ")" : place, c.lost);

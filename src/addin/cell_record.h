@@ -9,6 +9,7 @@
 
 #include "pc/memory.h"
 #include "sheet/cell_record.h"
+#include "sheet/cell_view.h"
 
 namespace addin {
 
@@ -41,33 +42,13 @@ inline uint16_t frame_cell(pc::FarPtr at, uint16_t row, uint8_t column, uint8_t 
   return sheet::frame_cell(pc::mem::ptr(at), row, column, kind, body_size);
 }
 
-// --- Reading a record in place (e.g. the one `NextCell` returned).
-struct CellView {
-  pc::FarPtr at;
-
-  uint16_t length() const { return pc::mem::get16(at.plus(sheet::kCellLength)); }
-  uint16_t row() const { return pc::mem::get16(at.plus(sheet::kCellRow)); }
-  uint8_t column() const { return pc::mem::get8(at.plus(sheet::kCellColumn)); }
-  uint8_t kind() const { return pc::mem::get8(at.plus(sheet::kCellKind)); }
-  uint8_t decimals() const { return pc::mem::get8(at.plus(sheet::kCellDecimals)); }
-  uint8_t format() const { return pc::mem::get8(at.plus(sheet::kCellFormat)); }
-
-  bool is_label() const { return (kind() & sheet::kKindValueBit) == 0; }
-  bool is_value() const { return (kind() & sheet::kKindValueBit) != 0; }
-  bool is_binary() const { return is_value() && (kind() & sheet::kKindBinaryBit) != 0; }
-  bool is_formula() const {
-    return is_value() && !is_binary() && (kind() & sheet::kKindFormulaBit);
-  }
-  bool is_number_text() const { return is_value() && !is_binary() && !is_formula(); }
-
-  // Label text or number text (NUL-terminated), by kind.
-  pc::FarPtr text() const {
-    return at.plus(is_label() ? sheet::kCellLabelText : sheet::kCellNumberText);
-  }
-  pc::FarPtr value() const { return at.plus(sheet::kCellValue); }  // formula or binary
-  pc::FarPtr code() const { return at.plus(sheet::kCellFormulaCode); }
-  const uint8_t* bytes() const { return pc::mem::ptr(at); }
-};
+// --- Reading a record in place (e.g. the one `NextCell` returned): the
+// record's bytes in simulated memory through sheet::CellView (a length word
+// of 0, the end of the walk, reads as an empty view). A field's far address
+// is `at` plus its offset (sheet/cell_record.h).
+inline sheet::CellView cell_at(pc::FarPtr at) {
+  return sheet::CellView::at(pc::mem::ptr(at));
+}
 
 // --- RangeBlock: three cell addresses of 4 bytes (row word, column byte, a
 // zero byte): the first cell, the last cell, the key cell; then 6 zero bytes.

@@ -59,33 +59,6 @@ void print(const std::string& text) {
 
 }  // namespace
 
-uint8_t Cell::decimals() const {
-  return record.size() > 7 ? record[sheet::kCellDecimals] : 0;
-}
-uint8_t Cell::format() const {
-  return record.size() > 7 ? record[sheet::kCellFormat] : 0;
-}
-
-std::string Cell::text() const {
-  size_t from = is_label() ? sheet::kCellLabelText : sheet::kCellNumberText;
-  // Up to the NUL, never into the trailing length word.
-  size_t end = from;
-  while (end + 2 < record.size() && record[end]) ++end;
-  if (end <= from) return std::string();
-  return std::string(reinterpret_cast<const char*>(record.data() + from), end - from);
-}
-
-double Cell::value() const {
-  double v = 0;
-  if (record.size() >= 16) std::memcpy(&v, record.data() + sheet::kCellValue, 8);
-  return v;
-}
-
-std::vector<uint8_t> Cell::code() const {
-  if (record.size() < 19) return {};
-  return std::vector<uint8_t>(record.begin() + sheet::kCellFormulaCode, record.end() - 3);
-}
-
 struct Session::State {
   std::vector<const addin::Program*> programs;
   bool capture = false;
@@ -220,18 +193,31 @@ void Session::set_limit(uint32_t cells) {
   if (Sheet* s = resident_sheet()) s->limit = cells;
 }
 
+SheetView Session::view() const {
+  const Sheet* s = resident_sheet();
+  return s ? SheetView(*s) : SheetView();
+}
+
+Sheet* Session::sheet() {
+  return resident_sheet();
+}
+
+const Sheet* Session::sheet() const {
+  return resident_sheet();
+}
+
 std::vector<Cell> Session::cells() const {
   std::vector<Cell> out;
   const Sheet* s = resident_sheet();
   if (!s) return out;
   out.reserve(s->cells.size());
   for (size_t i = 0; i < s->cells.count(); ++i) {
-    const std::span<const uint8_t> rec = s->cells.record_at(i);
+    const sheet::CellView cell(s->cells.record_at(i));
     Cell c;
-    c.row = pc::le16(&rec[2]);
-    c.column = rec[4];
-    c.kind = rec[5];
-    c.record.assign(rec.begin(), rec.end());
+    c.row = cell.row();
+    c.column = cell.column();
+    c.kind = cell.kind();
+    c.record.assign(cell.bytes().begin(), cell.bytes().end());
     out.push_back(std::move(c));
   }
   return out;
@@ -313,6 +299,10 @@ bool Session::put_binary(uint16_t row, uint8_t column, double value, uint8_t dec
 
 void Session::set_memos(std::map<uint32_t, std::string> memos) {
   if (Sheet* s = resident_sheet()) s->memos = std::move(memos);
+}
+
+void Session::set_kept_formats(CellFormats formats) {
+  if (Sheet* s = resident_sheet()) s->formats = std::move(formats);
 }
 
 const std::map<uint32_t, std::string>* Session::memos() const {

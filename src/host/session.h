@@ -6,7 +6,7 @@
 //   s.run("TOLVACALC");
 //   s.run("KORCELT");                 // console text: s.take_output()
 //   ASSERT_TRUE(s.load("BUDGET.CDF"));
-//   for (const host::Cell& c : s.cells()) ...
+//   for (const sheet::CellView c : s.view()) ...
 //   s.save("OUT.CDF");
 //
 // Only one Session may exist at a time (the machine is global).
@@ -20,29 +20,43 @@
 
 #include "addin/program.h"
 #include "host/cell_store.h"
+#include "host/sheet_view.h"
+#include "host/standin.h"
 #include "pc/memory.h"
+#include "sheet/cell_view.h"
 
 namespace host {
 
-// One cell of the sheet as stored: its whole CellRecord.
+// A copy of one cell of the sheet, its whole CellRecord, for tests that
+// keep cells past a change of the sheet (every reader of the sheet itself
+// goes through view()). Read through sheet::CellView.
 struct Cell {
   uint16_t row = 0;
   uint8_t column = 0;
   uint8_t kind = 0;
   std::vector<uint8_t> record;
 
-  bool is_label() const { return (kind & 0x80) == 0; }
-  bool is_formula() const { return (kind & 0xC1) == 0x81; }
-  bool is_binary() const { return (kind & 0xC0) == 0xC0; }
-  bool is_number_text() const { return (kind & 0xC1) == 0x80; }
-  uint8_t decimals() const;
-  uint8_t format() const;
+  // The record's bytes (its place and kind are the fields above).
+  sheet::CellView view() const { return sheet::CellView(record); }
+  bool is_label() const { return sheet::kind_is_label(kind); }
+  bool is_formula() const { return sheet::kind_is_formula(kind); }
+  bool is_binary() const { return sheet::kind_is_binary(kind); }
+  bool is_number_text() const { return sheet::kind_is_number_text(kind); }
+  uint8_t decimals() const { return view().decimals(); }
+  uint8_t format() const { return view().format(); }
   // Label text or number text, without the NUL.
-  std::string text() const;
+  std::string text() const {
+    const std::span<const uint8_t> t =
+        view().text_from(is_label() ? sheet::kCellLabelText : sheet::kCellNumberText);
+    return std::string(t.begin(), t.end());
+  }
   // Formula or binary value.
-  double value() const;
+  double value() const { return view().value(); }
   // Formula code without its NUL.
-  std::vector<uint8_t> code() const;
+  std::vector<uint8_t> code() const {
+    const std::span<const uint8_t> c = view().code();
+    return std::vector<uint8_t>(c.begin(), c.end());
+  }
 };
 
 // A session command line as typed: comment cut, blanks trimmed, the command
@@ -102,7 +116,14 @@ class Session {
   void new_sheet();
   void set_limit(uint32_t cells);  // StoreCell refuses beyond this many cells
 
-  // The sheet.
+  // The sheet, read in place: its cells, settings, lists and the texts
+  // kept beside it (an empty view without the spreadsheet).
+  SheetView view() const;
+  // The stand-in's sheet itself, for tolva's commands that change it
+  // (nullptr without the spreadsheet).
+  Sheet* sheet();
+  const Sheet* sheet() const;
+  // A copy of every cell (for tests).
   std::vector<Cell> cells() const;
   size_t cell_count() const;
   // The sheet's store itself, read without a copy (nullptr without the
@@ -128,6 +149,9 @@ class Session {
   // sheet empties them. memos() is nullptr without the spreadsheet.
   void set_memos(std::map<uint32_t, std::string> memos);
   const std::map<uint32_t, std::string>* memos() const;
+  // The worksheet's own format bytes kept beside the sheet (see
+  // host::CellFormats); a load or new sheet empties them.
+  void set_kept_formats(CellFormats formats);
   // The SheetSettings block in the stand-in's memory.
   pc::FarPtr settings() const;
 

@@ -24,7 +24,6 @@
 namespace host {
 namespace {
 
-using addin::CellView;
 namespace mem = pc::mem;
 
 Sheet* g_sheet = nullptr;
@@ -428,6 +427,7 @@ Sheet* resident_sheet() {
 void reset_sheet(Sheet& sheet) {
   sheet.cells.clear();
   sheet.memos.clear();
+  sheet.formats.clear();
   sheet.walk_end = true;
   sheet.walking = false;
   sheet.walked = 0;

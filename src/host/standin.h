@@ -45,6 +45,12 @@ struct HostRequest;
 // database), by row << 8 | column, as bytes of the sheet's code page.
 using CellTexts = std::map<uint32_t, std::string>;
 
+// A worksheet's own format bytes of value cells whose format the sheet has
+// no code for (month/day/year dates, times, hidden, text), by row << 8 |
+// column: kept beside the sheet so that tolva's outputs show the cells as
+// the worksheet did. The worksheet save does not read them.
+using CellFormats = std::map<uint32_t, uint8_t>;
+
 // The key of a cell in the stand-in's store and in CellTexts.
 inline uint32_t cell_key(uint16_t row, uint8_t column) {
   return (static_cast<uint32_t>(row) << 8) | column;
@@ -81,6 +87,8 @@ struct Sheet {
   std::vector<HostRequest>* requests = nullptr;
   // Memo texts shown beside their labels; emptied with the sheet.
   CellTexts memos;
+  // The worksheet's own format bytes; emptied with the sheet.
+  CellFormats formats;
   // When set, StoreCell hands the cells to it instead of storing them (the
   // limit still counts them).
   CellReceiver* receiver = nullptr;

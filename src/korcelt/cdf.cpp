@@ -165,7 +165,7 @@ bool save(addin::Context& ctx) {
   addin::FirstCell(ctx);
   pc::FarPtr record;
   while (addin::NextCell(ctx, &record)) {
-    addin::CellView cell{record};
+    const sheet::CellView cell = addin::cell_at(record);
     if (cell.row() > row) {
       for (uint16_t k = row; k < cell.row(); ++k) {
         out.write_byte(kCr);
@@ -177,12 +177,12 @@ bool save(addin::Context& ctx) {
     for (; column < cell.column(); ++column) out.write_byte(kComma);
     // The text: a label's or a number's own; a formula's or a binary
     // number's value formatted by the spreadsheet into the field buffer.
-    pc::FarPtr text = cell.text();
     uint16_t offset = cell.is_label() ? sheet::kCellLabelText : sheet::kCellNumberText;
+    pc::FarPtr text = record.plus(offset);
     uint16_t limit =
         cell.length() > offset + 2 ? static_cast<uint16_t>(cell.length() - offset - 2) : 0;
     if (cell.is_formula() || cell.is_binary()) {
-      addin::LoadValue(ctx, cell.value());
+      addin::LoadValue(ctx, record.plus(sheet::kCellValue));
       addin::FormatValue(ctx, field, 0);
       text = field;
       limit = kFieldMax + 1;

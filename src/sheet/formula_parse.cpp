@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "sheet/address.h"
 #include "sheet/formula_code.h"
 #include "sheet/function_table.h"
 #include "sheet/operator_texts.h"
@@ -201,27 +202,18 @@ class Parser {
       flags |= kFlagAbsoluteColumn;
       ++n;
     }
+    // Four letters are one too many for a cell: a name.
     unsigned column = 0;
-    size_t letters = 0;
-    while (is_letter(peek(n))) {
-      column = column * 26 + static_cast<unsigned>(upper(peek(n)) - 'A' + 1);
-      ++letters;
-      ++n;
-      if (letters > 3) return false;
-    }
-    if (letters == 0) return false;
+    const size_t letters = read_column_letters(text_, pos_ + n, 4, &column);
+    if (letters == 0 || letters > 3) return false;
+    n += letters;
     if (peek(n) == '$') {
       flags |= kFlagAbsoluteRow;
       ++n;
     }
     unsigned long row = 0;
-    size_t digits = 0;
-    while (is_digit(peek(n))) {
-      row = row * 10 + static_cast<unsigned>(peek(n) - '0');
-      if (row > 1000000) row = 1000000;
-      ++digits;
-      ++n;
-    }
+    const size_t digits = read_row_digits(text_, pos_ + n, text_.size(), 1000000, &row);
+    n += digits;
     if (digits == 0 || runs_on(peek(n)) || peek(n) == '(') return false;
     if (column > 254 || letters > 2) {
       *invalid_column = true;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "sheet/address.h"
 #include "sheet/formula_walk.h"
 #include "sheet/operator_texts.h"
 
@@ -92,9 +93,9 @@ class Renderer : public WalkVisitor {
       return;
     }
     if (flags & kFlagAbsoluteColumn) emit('$');
-    const unsigned c = column - 1u;
-    if (c >= 26) emit(static_cast<char>('A' + c / 26 - 1));
-    emit(static_cast<char>('A' + c % 26));
+    char letters[2];
+    const size_t n = put_column_letters(column, letters);
+    for (size_t i = 0; i < n; ++i) emit(letters[i]);
     if (flags & kFlagAbsoluteRow) emit('$');
     char digits[8];
     std::snprintf(digits, sizeof digits, "%u", row);

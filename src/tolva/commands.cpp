@@ -81,7 +81,7 @@ bool run_report(Interpreter& in, const host::CommandLine& c) {
 // stand-in's save.
 bool run_save(Interpreter& in, const host::CommandLine& c) {
   const std::string name(c.rest);
-  if (is_xlsx_name(name)) return session_xlsx_save(name, in.reports_saves());
+  if (is_xlsx_name(name)) return session_xlsx_save(in.session(), name, in.reports_saves());
   if (!in.reports_saves() || name.empty() || !in.session().host_resident()) {
     return in.session().execute(c);
   }

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "korcelt/cdf.h"
+#include "sheet/address.h"
+#include "sheet/cell_view.h"
 #include "sheet/formula_text.h"
 #include "tolva/jsonl.h"
 
@@ -41,25 +43,32 @@ void put_field(std::string& out, std::string_view utf8, bool label) {
 }
 
 // What cell `c` writes, and whether it is a label (quoted when it must be).
-std::string cell_field(const host::Cell& c, const Charset& charset, const CsvOptions& options,
-                       const host::CellTexts* texts, bool* label) {
+std::string cell_field(const sheet::CellView& c, const Charset& charset, const CsvOptions& options,
+                       const host::CellTexts& texts, bool* label) {
   *label = false;
   if (c.is_label()) {
     *label = true;
-    if (texts) {
-      const auto it = texts->find(host::cell_key(c.row, c.column));
-      if (it != texts->end()) return charset.to_utf8(it->second);
+    if (!texts.empty()) {
+      const auto it = texts.find(c.key());
+      if (it != texts.end()) return charset.to_utf8(it->second);
     }
     return charset.to_utf8(c.text());
   }
   if (c.is_number_text()) return trimmed(c.text());
   if (c.is_formula() && options.formula_text) {
-    std::vector<uint8_t> code = c.code();
+    const std::span<const uint8_t> bytes = c.code();
+    std::vector<uint8_t> code(bytes.begin(), bytes.end());
     code.push_back(0);
     *label = true;
     return charset.to_utf8(sheet::formula_text(code.data(), code.size()));
   }
   return value_text(c.value());
+}
+
+// An empty label shows nothing and holds nothing: it is an empty field, and
+// no row or column is used by it alone.
+bool holds_nothing(const sheet::CellView& c, const host::CellTexts& texts) {
+  return c.is_label() && c.text().empty() && texts.find(c.key()) == texts.end();
 }
 
 // Reading: one field at a time.
@@ -170,35 +179,29 @@ bool csv_is_number(std::string_view text) {
                             static_cast<uint16_t>(text.size()));
 }
 
-std::string sheet_csv(const std::vector<host::Cell>& all, const Charset& charset,
-                      const CsvOptions& options, const host::CellTexts* texts) {
+std::string sheet_csv(const host::SheetView& view, const Charset& charset,
+                      const CsvOptions& options) {
   std::string out;
-  // An empty label shows nothing and holds nothing: it is an empty field,
-  // and no row or column is used by it alone.
-  std::vector<host::Cell> cells;
-  for (const host::Cell& c : all) {
-    if (c.is_label() && c.text().empty() &&
-        (!texts || texts->find(host::cell_key(c.row, c.column)) == texts->end())) {
-      continue;
-    }
-    cells.push_back(c);
-  }
-  if (cells.empty()) return out;
+  const host::CellTexts& texts = view.memos();
   uint8_t first_column = 0xFF, last_column = 0;
-  for (const host::Cell& c : cells) {
-    first_column = std::min(first_column, c.column);
-    last_column = std::max(last_column, c.column);
+  uint32_t row = 0;
+  for (const sheet::CellView c : view) {
+    if (holds_nothing(c, texts)) continue;
+    if (row == 0) row = c.row();
+    first_column = std::min(first_column, c.column());
+    last_column = std::max(last_column, c.column());
   }
+  if (row == 0) return out;
   const char* line_end = options.crlf ? "\r\n" : "\n";
-  uint32_t row = cells.front().row;
   uint32_t column = first_column;
-  for (const host::Cell& c : cells) {
-    for (; row < c.row; ++row, column = first_column) {
+  for (const sheet::CellView c : view) {
+    if (holds_nothing(c, texts)) continue;
+    for (; row < c.row(); ++row, column = first_column) {
       out.append(last_column - column, ',');
       out += line_end;
     }
-    out.append(c.column - column, ',');
-    column = c.column;
+    out.append(c.column() - column, ',');
+    column = c.column();
     bool label = false;
     const std::string field = cell_field(c, charset, options, texts, &label);
     put_field(out, field, label);
@@ -213,8 +216,7 @@ bool store_csv(host::Session& session, const CsvRead& read, std::string* error) 
     const bool ok = c.number ? session.put_number(c.row, c.column, c.text)
                              : session.put_label(c.row, c.column, 7, c.text);
     if (!ok) {
-      if (error)
-        *error = "the sheet refused the cell " + column_name(c.column) + std::to_string(c.row);
+      if (error) *error = "the sheet refused the cell " + sheet::cell_name(c.row, c.column);
       return false;
     }
   }

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "host/session.h"
+#include "host/sheet_view.h"
 #include "host/standin.h"
 #include "tolva/codepage.h"
 
@@ -34,8 +35,9 @@ struct CsvOptions {
   bool formula_text = false;  // formulas as their text instead of their value
 };
 
-std::string sheet_csv(const std::vector<host::Cell>& cells, const Charset& charset,
-                      const CsvOptions& options = {}, const host::CellTexts* texts = nullptr);
+// The sheet as CSV, the memo texts kept beside it in place of their labels.
+std::string sheet_csv(const host::SheetView& view, const Charset& charset,
+                      const CsvOptions& options = {});
 
 // The longest text a cell read from CSV holds (the field buffer of the
 // delimited-text add-in); longer ones are cut.

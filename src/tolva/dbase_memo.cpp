@@ -5,6 +5,8 @@
 
 #include "kordave/dbf_format.h"
 #include "pc/le_bytes.h"
+#include "sheet/address.h"
+#include "sheet/cell_view.h"
 #include "tolva/jsonl.h"
 
 namespace tolva {
@@ -93,7 +95,7 @@ Memo MemoFile::read(std::string_view field) const {
   return memo;
 }
 
-MemoTexts read_memos(const std::vector<host::Cell>& cells, const DbaseTable& table,
+MemoTexts read_memos(const host::SheetView& cells, const DbaseTable& table,
                      const std::string& memo_path, const std::string& shown_name) {
   MemoTexts out;
   if (table.memo_columns.empty()) return out;
@@ -104,22 +106,22 @@ MemoTexts read_memos(const std::vector<host::Cell>& cells, const DbaseTable& tab
     return out;
   }
   const size_t prefix = std::strlen(kMemoLabel);
-  for (const host::Cell& c : cells) {
-    if (c.row < 2 || !c.is_label()) continue;
+  for (const sheet::CellView c : cells) {
+    if (c.row() < 2 || !c.is_label()) continue;
     const auto& columns = table.memo_columns;
-    if (std::find(columns.begin(), columns.end(), c.column) == columns.end()) continue;
-    const std::string label = c.text();
+    if (std::find(columns.begin(), columns.end(), c.column()) == columns.end()) continue;
+    const std::string label(c.text());
     if (label.compare(0, prefix, kMemoLabel) != 0) continue;
     const std::string field = label.substr(prefix, kMemoFieldSize);
     const Memo memo = file.read(field);
-    const std::string where = "the memo of " + column_name(c.column) + std::to_string(c.row);
+    const std::string where = "the memo of " + sheet::cell_name(c.row(), c.column());
     const size_t digits = std::min(field.find_first_not_of(' '), field.size());
     const std::string block = " (block " + field.substr(digits) + ")";
     switch (memo.status) {
       case MemoStatus::kNone:
         break;
       case MemoStatus::kText:
-        out.texts[host::cell_key(c.row, c.column)] = memo.text;
+        out.texts[c.key()] = memo.text;
         break;
       case MemoStatus::kBadNumber:
         out.warnings.push_back(where + " names no block of " + shown_name);
@@ -130,13 +132,13 @@ MemoTexts read_memos(const std::vector<host::Cell>& cells, const DbaseTable& tab
       case MemoStatus::kUnended:
         out.warnings.push_back(where + block + " has no end mark in " + shown_name +
                                "; shown up to the end of the file");
-        out.texts[host::cell_key(c.row, c.column)] = memo.text;
+        out.texts[c.key()] = memo.text;
         break;
       case MemoStatus::kTooLong:
         out.warnings.push_back(where + block + " has no end mark within " +
                                std::to_string(kMemoMax) + " bytes of " + shown_name +
                                "; shown cut there");
-        out.texts[host::cell_key(c.row, c.column)] = memo.text;
+        out.texts[c.key()] = memo.text;
         break;
       case MemoStatus::kReadError:
         out.warnings.push_back(where + block + " cannot be read from " + shown_name);

@@ -80,7 +80,7 @@ struct MemoTexts {
 // every memo label in `cells`. `shown_name` is the memo file's name as the
 // warnings give it. A table without memo fields gives nothing; a missing
 // or damaged memo file gives warnings, never a failure.
-MemoTexts read_memos(const std::vector<host::Cell>& cells, const DbaseTable& table,
+MemoTexts read_memos(const host::SheetView& cells, const DbaseTable& table,
                      const std::string& memo_path, const std::string& shown_name);
 
 }  // namespace tolva

@@ -12,6 +12,7 @@
 
 #include "addin/cell_record.h"
 #include "pc/le_bytes.h"
+#include "sheet/address.h"
 #include "tolva/file_signatures.h"
 #include "tolva/jsonl.h"
 
@@ -161,19 +162,15 @@ std::string missing_key_file(const std::string& path) {
   return found ? "" : key;
 }
 
-std::string cell_name(uint16_t row, uint8_t column) {
-  return column_name(column) + std::to_string(row);
-}
-
 // Why a .DBF save of `cells` was refused: the table rules of the writer.
-std::string table_save_refusal(const std::vector<host::Cell>& cells) {
+std::string table_save_refusal(const host::SheetView& cells) {
   if (cells.empty()) return "the sheet is empty; a .DBF save needs field names in row 1";
   uint16_t low_row = 0xFFFF;
   uint8_t low_column = 0xFF, high_column = 0;
-  for (const host::Cell& c : cells) {
-    if (c.row < low_row) low_row = c.row;
-    if (c.column < low_column) low_column = c.column;
-    if (c.column > high_column) high_column = c.column;
+  for (const sheet::CellView c : cells) {
+    if (c.row() < low_row) low_row = c.row();
+    if (c.column() < low_column) low_column = c.column();
+    if (c.column() > high_column) high_column = c.column();
   }
   if (low_row != 1) return "row 1 must hold the field names as labels for a .DBF save";
   if (low_column != 1) return "column A must hold the first field for a .DBF save";
@@ -182,12 +179,12 @@ std::string table_save_refusal(const std::vector<host::Cell>& cells) {
            std::to_string(kDbaseColumns) + " fields";
   }
   bool has_data[256] = {};  // by column number
-  for (const host::Cell& c : cells) {
-    if (c.row == 1 && !c.is_label()) {
+  for (const sheet::CellView c : cells) {
+    if (c.row() == 1 && !c.is_label()) {
       return "row 1 must hold the field names as labels for a .DBF save; " +
-             cell_name(c.row, c.column) + " is a number";
+             sheet::cell_name(c.row(), c.column()) + " is a number";
     }
-    if (c.row > 1 && (!c.is_label() || !c.text().empty())) has_data[c.column] = true;
+    if (c.row() > 1 && (!c.is_label() || !c.text().empty())) has_data[c.column()] = true;
   }
   for (uint8_t column = 1; column <= high_column; ++column) {
     if (!has_data[column]) {
@@ -295,7 +292,7 @@ std::string load_refusal(const std::string& path) {
   return "the add-in could not read it";
 }
 
-std::string save_refusal(const std::string& path, const std::vector<host::Cell>& cells) {
+std::string save_refusal(const std::string& path, const host::SheetView& cells) {
   struct stat st;
   if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return "a directory, not a file";
   const std::string dir = directory_of(path);

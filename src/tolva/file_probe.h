@@ -28,7 +28,7 @@ std::string unreadable_reason(const std::string& path);
 std::string load_refusal(const std::string& path);
 
 // Why a save of `cells` to `path` failed.
-std::string save_refusal(const std::string& path, const std::vector<host::Cell>& cells);
+std::string save_refusal(const std::string& path, const host::SheetView& cells);
 
 // "12,345".
 std::string with_commas(unsigned long long n);

@@ -60,7 +60,7 @@ uint8_t after_load(host::Session& session, const std::string& path, const TextSe
     std::string memo_path = file_beside(path, ".dbt");
     const size_t dot = path.rfind('.');
     const std::string shown = memo_path.empty() ? path.substr(0, dot) + ".dbt" : memo_path;
-    MemoTexts found = read_memos(session.cells(), table, memo_path, shown);
+    MemoTexts found = read_memos(session.view(), table, memo_path, shown);
     for (std::string& w : found.warnings) warnings->push_back(std::move(w));
     session.set_memos(std::move(found.texts));
   }
@@ -87,7 +87,7 @@ void before_save(host::Session& session, const std::string& path, const TextSett
 }
 
 std::string csv_text(const host::Session& session, const CsvOptions& options) {
-  return sheet_csv(session.cells(), text_charset(), options, session.memos());
+  return sheet_csv(session.view(), text_charset(), options);
 }
 
 bool save_csv_file(const host::Session& session, const std::string& path, const CsvOptions& options,

@@ -11,6 +11,8 @@
 #include "addin/sheet_settings.h"
 #include "host/sheet_lists.h"
 #include "pc/le_bytes.h"
+#include "sheet/address.h"
+#include "sheet/cell_view.h"
 #include "sheet/formula_parse.h"
 #include "sheet/formula_text.h"
 #include "tolva/codepage.h"
@@ -62,51 +64,38 @@ void put_value(std::string& out, uint64_t bits) {
   }
 }
 
-std::string text_in(std::span<const uint8_t> rec, size_t from) {
-  std::string s;
-  size_t end = rec.size() >= 2 ? rec.size() - 2 : 0;
-  for (size_t i = from; i < end && rec[i]; ++i) s.push_back(static_cast<char>(rec[i]));
-  return s;
-}
-
-void dump_cell(std::string& out, std::span<const uint8_t> rec, const host::CellTexts& memos) {
-  uint16_t row = pc::le16(&rec[2]);
-  uint8_t column = rec[4];
-  uint8_t kind = rec[5];
-  out += "{\"cell\":\"" + column_name(column) + std::to_string(row) + "\"";
+void dump_cell(std::string& out, const sheet::CellView c, const host::CellTexts& memos) {
+  const uint16_t row = c.row();
+  const uint8_t column = c.column();
+  out += "{\"cell\":\"" + sheet::cell_name(row, column) + "\"";
   json::put_field(out, "row", row);
   json::put_field(out, "col", column);
-  json::put_field(out, "kind", kind);
-  if ((kind & sheet::kKindValueBit) == 0) {
+  json::put_field(out, "kind", c.kind());
+  if (c.is_label()) {
     out += ",\"label\":";
-    put_json_string(out, text_in(rec, sheet::kCellLabelText));
+    put_json_string(out, c.text());
     const auto memo = memos.find(host::cell_key(row, column));
     if (memo != memos.end()) {
       out += ",\"memo\":";
       put_json_string(out, memo->second);
     }
   } else {
-    json::put_field(out, "dec", rec[sheet::kCellDecimals]);
-    json::put_field(out, "fmt", rec[sheet::kCellFormat]);
-    bool binary = kind & sheet::kKindBinaryBit;
-    bool formula = !binary && (kind & sheet::kKindFormulaBit);
-    if (!binary && !formula) {
+    json::put_field(out, "dec", c.decimals());
+    json::put_field(out, "fmt", c.format());
+    if (c.is_number_text()) {
       out += ",\"number\":";
-      put_json_string(out, text_in(rec, sheet::kCellNumberText));
+      put_json_string(out, c.text());
     } else {
-      uint64_t bits = 0;
-      if (rec.size() >= 16) bits = pc::le64(rec.data() + sheet::kCellValue);
-      put_value(out, bits);
-      if (formula) {
-        // The code runs to the byte before the trailing length word (its NUL).
-        size_t end = rec.size() >= 3 ? rec.size() - 3 : 0;
-        size_t from = sheet::kCellFormulaCode;
-        out += ",\"code\":\"" + (end > from ? json::hex(rec.data() + from, end - from) : "") + "\"";
+      put_value(out, c.value_bits());
+      if (c.is_formula()) {
+        const std::span<const uint8_t> code = c.code();
+        out += ",\"code\":\"" + (code.empty() ? "" : json::hex(code.data(), code.size())) + "\"";
         // The same code readable, as import takes it back (malformed code
         // renders as far as it goes, ending in "?").
-        if (end >= from) {
+        const std::span<const uint8_t> with_nul = c.code_with_nul();
+        if (!with_nul.empty()) {
           out += ",\"formula\":";
-          put_json_string(out, sheet::formula_text(rec.data() + from, end + 1 - from));
+          put_json_string(out, sheet::formula_text(with_nul.data(), with_nul.size()));
         }
       }
     }
@@ -181,25 +170,24 @@ void dump_lists(std::string& out, const host::Lists& lists) {
   put_json_string(out, lists.footer);
 }
 
-void dump_settings(std::string& out, const host::Sheet& s) {
-  pc::FarPtr set = s.settings();
-  out += "{\"settings\":{\"raw\":\"" + json::hex(mem::ptr(set), sheet::kSheetSettingsSize) + "\"";
+void dump_settings(std::string& out, const host::SheetView& view) {
+  const host::SettingsView set = view.settings();
+  out += "{\"settings\":{\"raw\":\"" + json::hex(set.bytes().data(), set.bytes().size()) + "\"";
   for (const Named& n : kNamedSettings) {
-    long v =
-        n.size == 1 ? addin::settings_byte(set, n.offset) : addin::settings_word(set, n.offset);
+    long v = n.size == 1 ? set.byte(n.offset) : set.word(n.offset);
     json::put_field(out, n.name, v);
   }
   out += ",\"widths\":{";
   bool first = true;
   for (int c = 1; c <= sheet::kMaxColumn; ++c) {
-    uint8_t w = addin::settings_byte(set, sheet::column_width_offset(static_cast<uint8_t>(c)));
+    uint8_t w = set.column_width(static_cast<uint8_t>(c));
     if (w == sheet::kWidthDefault) continue;
     if (!first) out += ",";
     first = false;
     out += "\"" + column_name(static_cast<uint8_t>(c)) + "\":" + std::to_string(w);
   }
   out += "}";
-  dump_lists(out, host::read_lists(s));
+  dump_lists(out, view.lists());
   out += "}}\n";
 }
 
@@ -489,11 +477,12 @@ bool import_settings(host::Sheet& s, const Value& v, std::string* why) {
   if (const Value* w = v.get("widths")) {
     if (w->kind != Value::kObject) return *why = "widths must be an object", false;
     for (const auto& [name, width] : w->members) {
-      long c = 0, x = 0;
+      long x = 0;
       for (char ch : name) {
         if (ch < 'A' || ch > 'Z') return *why = "bad column name " + name, false;
-        c = c * 26 + (ch - 'A' + 1);
       }
+      unsigned c = 0;
+      sheet::read_column_letters(name, 0, name.size(), &c);
       if (c < 1 || c > sheet::kMaxColumn || !json::whole_number(width.get(), 0, 255, &x)) {
         return *why = "bad width for " + name, false;
       }
@@ -507,29 +496,27 @@ bool import_settings(host::Sheet& s, const Value& v, std::string* why) {
 }  // namespace
 
 std::string column_name(uint8_t column) {
-  std::string s;
-  if (column > 26) s.push_back(static_cast<char>('A' + (column - 1) / 26 - 1));
-  s.push_back(static_cast<char>('A' + (column - 1) % 26));
-  return s;
+  return sheet::column_letters(column);
 }
 
-bool dump_sheet(const host::Sheet& sheet, TextSink& sink) {
+bool dump_sheet(const host::SheetView& view, TextSink& sink) {
   // One line at a time: the line's string keeps its room from cell to cell.
   std::string line;
-  for (size_t i = 0; i < sheet.cells.count(); ++i) {
+  const host::CellTexts& memos = view.memos();
+  for (const sheet::CellView c : view) {
     line.clear();
-    dump_cell(line, sheet.cells.record_at(i), sheet.memos);
+    dump_cell(line, c, memos);
     if (!sink.write(line)) return false;
   }
   line.clear();
-  dump_settings(line, sheet);
+  dump_settings(line, view);
   return sink.write(line);
 }
 
-std::string dump_sheet(const host::Sheet& sheet) {
+std::string dump_sheet(const host::SheetView& view) {
   std::string out;
   StringSink sink(&out);
-  dump_sheet(sheet, sink);
+  dump_sheet(view, sink);
   return out;
 }
 

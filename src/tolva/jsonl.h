@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/sheet_view.h"
 #include "host/standin.h"
 #include "tolva/text_sink.h"
 
@@ -20,9 +21,9 @@ namespace tolva {
 // "A" to "Z", "AA" to "IT" for columns 1 to 254.
 std::string column_name(uint8_t column);
 
-std::string dump_sheet(const host::Sheet& sheet);
+std::string dump_sheet(const host::SheetView& view);
 // The same, line by line into `sink`; false when the sink refused a line.
-bool dump_sheet(const host::Sheet& sheet, TextSink& sink);
+bool dump_sheet(const host::SheetView& view, TextSink& sink);
 // Puts the cells and settings of such a text into the sheet, each cell
 // checked as StoreCell checks it; everything dump_sheet writes is read back
 // (the range names, header and footer given replace the sheet's). A formula

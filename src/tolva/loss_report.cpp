@@ -14,7 +14,9 @@
 #include "host/cell_store.h"
 #include "korshen/encoder_tables.h"
 #include "pc/le_bytes.h"
+#include "sheet/address.h"
 #include "sheet/cell_record.h"
+#include "sheet/cell_view.h"
 #include "sheet/formula_walk.h"
 #include "tolva/jsonl.h"
 
@@ -68,51 +70,25 @@ const LossText kLossTexts[] = {
 constexpr uint16_t kRelease1ARows = 2048;
 constexpr uint16_t kRelease2Rows = 8192;
 
-// A cell as the comparison reads it: its place and kind and its record's
-// bytes where they are held (a Cell, or a record in a CellStore). Nothing is
-// copied; a text is a view of the record's bytes.
-struct CellView {
-  uint16_t row = 0;
-  uint8_t column = 0;
-  uint8_t kind = 0;
-  std::span<const uint8_t> record;
-
-  static CellView of(const host::Cell& c) { return {c.row, c.column, c.kind, c.record}; }
-  // A stored record: its length word, row word, column and kind first.
-  static CellView of(std::span<const uint8_t> r) { return {pc::le16(&r[2]), r[4], r[5], r}; }
-
-  bool is_label() const { return (kind & 0x80) == 0; }
-  bool is_formula() const { return (kind & 0xC1) == 0x81; }
-  bool is_number_text() const { return (kind & 0xC1) == 0x80; }
-  // Label text or number text, without the NUL (as Cell::text()).
-  std::string_view text() const {
-    const size_t from = is_label() ? sheet::kCellLabelText : sheet::kCellNumberText;
-    // Up to the NUL, never into the trailing length word.
-    if (from + 2 >= record.size()) return {};
-    const char* start = reinterpret_cast<const char*>(record.data() + from);
-    const size_t room = record.size() - 2 - from;
-    const void* nul = std::memchr(start, 0, room);
-    return {start, nul ? static_cast<size_t>(static_cast<const char*>(nul) - start) : room};
-  }
-  // Formula or binary value.
-  double value() const {
-    double v = 0;
-    if (record.size() >= 16) std::memcpy(&v, record.data() + sheet::kCellValue, 8);
-    return v;
-  }
-  // Formula code without its NUL.
-  std::span<const uint8_t> code() const {
-    if (record.size() < 19) return {};
-    return record.subspan(sheet::kCellFormulaCode, record.size() - 3 - sheet::kCellFormulaCode);
-  }
-};
+using sheet::CellView;
 
 std::string place_of(const CellView& c) {
-  return column_name(c.column) + std::to_string(c.row);
+  return sheet::cell_name(c.row(), c.column());
 }
 
 uint32_t key_of(const host::Cell& c) {
-  return (static_cast<uint32_t>(c.row) << 8) | c.column;
+  return host::cell_key(c.row, c.column);
+}
+
+// A copy of a cell's record with its place and kind (the Cell's own
+// fields) written into its head.
+std::vector<uint8_t> framed(const host::Cell& c) {
+  std::vector<uint8_t> r = c.record;
+  if (r.size() < sheet::kCellFrame) r.resize(sheet::kCellFrame, 0);
+  pc::put_le16(&r[sheet::kCellRow], c.row);
+  r[sheet::kCellColumn] = c.column;
+  r[sheet::kCellKind] = c.kind;
+  return r;
 }
 
 std::string_view without_trailing_blanks(std::string_view s) {
@@ -264,9 +240,9 @@ void note_saved_cell(const CellView& c, const CellView* after, const std::string
   // back as blanks or 0, a .CDF field as an empty label).
   if (c.is_label() && c.text().empty()) return;
   compare_cell(c, after, ext, report);
-  if (c.row > kRelease1ARows && ext == ".WKS") {
+  if (c.row() > kRelease1ARows && ext == ".WKS") {
     report->add(Loss::kRowsBeyondRelease1A, place_of(c));
-  } else if (c.row > kRelease2Rows && ext == ".WK1") {
+  } else if (c.row() > kRelease2Rows && ext == ".WK1") {
     report->add(Loss::kRowsBeyondRelease2, place_of(c));
   }
 }
@@ -385,9 +361,10 @@ void compare_saved(const std::vector<host::Cell>& before, const std::vector<host
   };
   for (const host::Cell& c : before) {
     const host::Cell* back_cell = find_back(c);
-    CellView after_view;
-    if (back_cell) after_view = CellView::of(*back_cell);
-    note_saved_cell(CellView::of(c), back_cell ? &after_view : nullptr, ext, report);
+    const std::vector<uint8_t> saved = framed(c);
+    const std::vector<uint8_t> read_back = back_cell ? framed(*back_cell) : std::vector<uint8_t>();
+    const CellView after_view(read_back);
+    note_saved_cell(CellView(saved), back_cell ? &after_view : nullptr, ext, report);
   }
 }
 
@@ -401,18 +378,18 @@ void SavedComparison::take(uint32_t key, std::span<const uint8_t> record) {
   last_ = key;
   // The saved cells before this place were not read back.
   for (; next_ < before_.count() && before_.key_at(next_) < key; ++next_) {
-    note_saved_cell(CellView::of(before_.record_at(next_)), nullptr, ext_, &losses_);
+    note_saved_cell(CellView(before_.record_at(next_)), nullptr, ext_, &losses_);
   }
   if (next_ < before_.count() && before_.key_at(next_) == key) {
-    const CellView back = CellView::of(record);
-    note_saved_cell(CellView::of(before_.record_at(next_)), &back, ext_, &losses_);
+    const CellView back(record);
+    note_saved_cell(CellView(before_.record_at(next_)), &back, ext_, &losses_);
     ++next_;
   }
 }
 
 void SavedComparison::finish(LossReport* report) {
   for (; next_ < before_.count(); ++next_) {
-    note_saved_cell(CellView::of(before_.record_at(next_)), nullptr, ext_, &losses_);
+    note_saved_cell(CellView(before_.record_at(next_)), nullptr, ext_, &losses_);
   }
   report->add(losses_);
 }
@@ -428,8 +405,8 @@ void compare_saved(const host::CellStore& before, const host::CellStore& after,
     while (j < back_count && after.key_at(j) < key) ++j;
     CellView back;
     const bool found = j < back_count && after.key_at(j) == key;
-    if (found) back = CellView::of(after.record_at(j));
-    note_saved_cell(CellView::of(before.record_at(i)), found ? &back : nullptr, ext, report);
+    if (found) back = CellView(after.record_at(j));
+    note_saved_cell(CellView(before.record_at(i)), found ? &back : nullptr, ext, report);
   }
 }
 

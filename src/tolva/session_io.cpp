@@ -10,18 +10,16 @@ namespace tolva {
 
 namespace mem = pc::mem;
 
-std::string dump(const host::Session&) {
-  const host::Sheet* s = host::resident_sheet();
-  return s ? dump_sheet(*s) : std::string();
+std::string dump(const host::Session& session) {
+  return session.host_resident() ? dump_sheet(session.view()) : std::string();
 }
 
-bool dump_to(const host::Session&, TextSink& sink) {
-  const host::Sheet* s = host::resident_sheet();
-  return s ? dump_sheet(*s, sink) : true;
+bool dump_to(const host::Session& session, TextSink& sink) {
+  return session.host_resident() ? dump_sheet(session.view(), sink) : true;
 }
 
-bool import(host::Session&, std::string_view jsonl, std::string* error) {
-  host::Sheet* s = host::resident_sheet();
+bool import(host::Session& session, std::string_view jsonl, std::string* error) {
+  host::Sheet* s = session.sheet();
   if (!s) {
     if (error) *error = "Tolvacalc is not resident";
     return false;
@@ -31,7 +29,7 @@ bool import(host::Session&, std::string_view jsonl, std::string* error) {
 
 bool save_reporting(host::Session& session, const std::string& path, std::string* name_after,
                     std::vector<std::string>* losses) {
-  host::Sheet* s = host::resident_sheet();
+  host::Sheet* s = session.sheet();
   if (!s) return false;
   // The stack segment with the settings and the lists behind them, to put
   // back afterwards.
@@ -54,7 +52,7 @@ bool save_reporting(host::Session& session, const std::string& path, std::string
 
 bool compare_with_saved(host::Session& session, const std::string& path,
                         const host::CellStore& saved, LossReport* report) {
-  host::Sheet* s = host::resident_sheet();
+  host::Sheet* s = session.sheet();
   if (!s) return false;
   const std::string ext = extension_of(path);
   SavedComparison comparison(saved, ext);

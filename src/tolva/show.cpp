@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "addin/cell_record.h"
-#include "addin/sheet_settings.h"
 #include "pc/bios_cp437.h"
+#include "sheet/address.h"
+#include "sheet/cell_record.h"
+#include "sheet/cell_view.h"
+#include "sheet/settings_block.h"
 #include "tolva/jsonl.h"
 #include "tolva/show_formats.h"
 
@@ -113,26 +115,6 @@ std::string utf8_of(const Line& line) {
   return out;
 }
 
-int parse_cell(std::string_view text, size_t* i, uint16_t* row, uint8_t* column) {
-  int col = 0, letters = 0;
-  while (*i < text.size() && std::isalpha(static_cast<unsigned char>(text[*i])) && letters < 2) {
-    col = col * 26 + (std::toupper(static_cast<unsigned char>(text[*i])) - 'A' + 1);
-    ++*i, ++letters;
-  }
-  long r = 0;
-  int digits = 0;
-  while (*i < text.size() && std::isdigit(static_cast<unsigned char>(text[*i])) && digits < 6) {
-    r = r * 10 + (text[*i] - '0');
-    ++*i, ++digits;
-  }
-  if (letters == 0 || digits == 0 || col > sheet::kMaxColumn || r < 1 || r > sheet::kMaxRow) {
-    return 0;
-  }
-  *row = uint16_t(r);
-  *column = uint8_t(col);
-  return 1;
-}
-
 // "H..M, P": the columns as runs.
 std::string column_runs(const std::vector<uint8_t>& columns) {
   std::string out;
@@ -152,7 +134,7 @@ std::string column_runs(const std::vector<uint8_t>& columns) {
 bool parse_show_range(std::string_view text, ShowRange* range) {
   size_t i = 0;
   ShowRange r;
-  if (!parse_cell(text, &i, &r.top, &r.left)) return false;
+  if (!sheet::read_cell_name(text, &i, &r.top, &r.left)) return false;
   if (i == text.size()) {
     r.bottom = r.top, r.right = r.left;
   } else {
@@ -163,7 +145,7 @@ bool parse_show_range(std::string_view text, ShowRange* range) {
     } else {
       return false;
     }
-    if (!parse_cell(text, &i, &r.bottom, &r.right) || i != text.size()) return false;
+    if (!sheet::read_cell_name(text, &i, &r.bottom, &r.right) || i != text.size()) return false;
     if (r.bottom < r.top) std::swap(r.bottom, r.top);
     if (r.right < r.left) std::swap(r.right, r.left);
   }
@@ -242,18 +224,16 @@ std::string format_number(double v, NumberStyle style, int decimals, size_t room
   return t.size() <= room ? t : std::string(room, '*');
 }
 
-ShowResult show_sheet(const std::vector<host::Cell>& cells, const std::vector<uint8_t>& settings,
-                      const Charset& charset, const ShowRange& given, size_t width) {
+ShowResult show_sheet(const host::SheetView& view, const Charset& charset, const ShowRange& given,
+                      size_t width) {
   ShowRange range = given;
-  const auto setting = [&](uint16_t offset) -> uint8_t {
-    return offset < settings.size() ? settings[offset] : 0;
-  };
+  const host::SettingsView settings = view.settings();
   if (range.bottom == 0 || range.right == 0) {
     uint16_t last_row = range.top;
     uint8_t last_column = range.left;
-    for (const host::Cell& c : cells) {
-      last_row = std::max(last_row, c.row);
-      last_column = std::max(last_column, c.column);
+    for (const sheet::CellView c : view) {
+      last_row = std::max(last_row, c.row());
+      last_column = std::max(last_column, c.column());
     }
     if (range.bottom == 0) range.bottom = last_row;
     if (range.right == 0) range.right = last_column;
@@ -264,8 +244,7 @@ ShowResult show_sheet(const std::vector<host::Cell>& cells, const std::vector<ui
   std::vector<size_t> widths, places;
   size_t total = margin;
   for (int col = range.left; col <= range.right; ++col) {
-    uint8_t w = setting(sheet::column_width_offset(uint8_t(col)));
-    if (w == sheet::kWidthDefault) w = setting(sheet::kSetDefaultWidth);
+    const uint8_t w = settings.shown_width(uint8_t(col));
     if (w == sheet::kWidthHidden) continue;
     if (width != 0 && (total + w > width || !left_out.empty())) {
       left_out.push_back(uint8_t(col));
@@ -287,26 +266,27 @@ ShowResult show_sheet(const std::vector<host::Cell>& cells, const std::vector<ui
   }
   result.grid += utf8_of(header) + "\n";
 
-  const uint8_t default_alignment = setting(sheet::kSetLabelAlignment);
-  auto it = std::lower_bound(cells.begin(), cells.end(), range.top,
-                             [](const host::Cell& c, uint16_t row) { return c.row < row; });
+  const uint8_t default_alignment = settings.label_alignment();
+  auto it = view.from(view.lower_bound(range.top, 0));
+  const auto end = view.end();
   for (uint32_t row = range.top; row <= range.bottom; ++row) {
-    // This row's cells in the columns shown.
-    std::vector<const host::Cell*> row_cells(shown.size(), nullptr);
-    for (; it != cells.end() && it->row == row; ++it) {
-      const auto at = std::lower_bound(shown.begin(), shown.end(), it->column);
-      if (at != shown.end() && *at == it->column) row_cells[size_t(at - shown.begin())] = &*it;
+    // This row's cells in the columns shown (an empty view where none).
+    std::vector<sheet::CellView> row_cells(shown.size());
+    for (; it != end && (*it).row() == row; ++it) {
+      const sheet::CellView c = *it;
+      const auto at = std::lower_bound(shown.begin(), shown.end(), c.column());
+      if (at != shown.end() && *at == c.column()) row_cells[size_t(at - shown.begin())] = c;
     }
     Line line(total, U' ');
     const std::string number = std::to_string(row);
     put(line, margin - 1 - number.size(), ascii_line(number), number.size());
     for (size_t k = 0; k < shown.size(); ++k) {
-      const host::Cell* c = row_cells[k];
-      if (c == nullptr) continue;
+      const sheet::CellView& c = row_cells[k];
+      if (c.empty()) continue;
       const size_t w = widths[k];
-      if (c->is_label()) {
-        const Line text = to_line(c->text(), charset);
-        uint8_t align = c->kind;
+      if (c.is_label()) {
+        const Line text = to_line(c.text(), charset);
+        uint8_t align = c.kind();
         if (align > sheet::kAlignRepeat) align = default_alignment;
         if (align == sheet::kAlignRepeat) {
           Line fill;
@@ -315,8 +295,7 @@ ShowResult show_sheet(const std::vector<host::Cell>& cells, const std::vector<ui
         } else if (text.size() > w || align == sheet::kAlignLeft) {
           // Runs on over the empty cells to the right.
           size_t room = w;
-          for (size_t j = k + 1; j < shown.size() && row_cells[j] == nullptr; ++j)
-            room += widths[j];
+          for (size_t j = k + 1; j < shown.size() && row_cells[j].empty(); ++j) room += widths[j];
           put(line, places[k], text, room);
         } else {
           const size_t inner = align == sheet::kAlignRight && w > 1 ? w - 1 : w;
@@ -328,11 +307,10 @@ ShowResult show_sheet(const std::vector<host::Cell>& cells, const std::vector<ui
         continue;
       }
       const double value =
-          c->is_number_text() ? std::strtod(c->text().c_str(), nullptr) : c->value();
+          c.is_number_text() ? std::strtod(std::string(c.text()).c_str(), nullptr) : c.value();
       int decimals = 0;
-      const NumberStyle style =
-          number_style(c->decimals(), c->format(), setting(sheet::kSetDefaultDecimals),
-                       setting(sheet::kSetDefaultFormat), &decimals);
+      const NumberStyle style = number_style(c.decimals(), c.format(), settings.default_decimals(),
+                                             settings.default_format(), &decimals);
       const size_t room = w > 1 ? w - 1 : w;
       const Line text = ascii_line(format_number(value, style, decimals, room));
       put(line, places[k] + room - text.size(), text, text.size());
@@ -340,13 +318,6 @@ ShowResult show_sheet(const std::vector<host::Cell>& cells, const std::vector<ui
     result.grid += utf8_of(line) + "\n";
   }
   return result;
-}
-
-std::vector<uint8_t> settings_bytes(const host::Session& session) {
-  std::vector<uint8_t> bytes(sheet::kSheetSettingsSize, 0);
-  const pc::FarPtr at = session.settings();
-  if (session.host_resident()) pc::mem::copy_out(bytes.data(), at, bytes.size());
-  return bytes;
 }
 
 }  // namespace tolva

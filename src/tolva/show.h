@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/session.h"
+#include "host/sheet_view.h"
 #include "tolva/codepage.h"
 
 namespace tolva {
@@ -55,12 +55,8 @@ struct ShowResult {
   std::string left_out;
 };
 
-// `settings`: the SheetSettings block (sheet::kSheetSettingsSize bytes).
 // `width`: the terminal's columns (0: no limit).
-ShowResult show_sheet(const std::vector<host::Cell>& cells, const std::vector<uint8_t>& settings,
-                      const Charset& charset, const ShowRange& range, size_t width);
-
-// The SheetSettings block of the session's sheet, copied.
-std::vector<uint8_t> settings_bytes(const host::Session& session);
+ShowResult show_sheet(const host::SheetView& view, const Charset& charset, const ShowRange& range,
+                      size_t width);
 
 }  // namespace tolva

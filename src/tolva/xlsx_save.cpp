@@ -4,7 +4,6 @@
 
 #include <cstdio>
 
-#include "host/standin.h"
 #include "tolva/codepage.h"
 #include "tolva/xlsx/writer.h"
 
@@ -31,10 +30,9 @@ bool is_xlsx_name(const std::string& name) {
   return name.size() >= 5 && strcasecmp(name.c_str() + name.size() - 5, ".xlsx") == 0;
 }
 
-bool save_xlsx(const std::string& path, tolva::LossReport* report, size_t* cells,
-               std::string* why) {
-  const host::Sheet* sheet = host::resident_sheet();
-  if (sheet == nullptr) {
+bool save_xlsx(const host::Session& session, const std::string& path, tolva::LossReport* report,
+               size_t* cells, std::string* why) {
+  if (!session.host_resident()) {
     *why = "Tolvacalc is not resident";
     return false;
   }
@@ -45,21 +43,21 @@ bool save_xlsx(const std::string& path, tolva::LossReport* report, size_t* cells
       if (k.from == loss) report->add(k.to, detail.empty() ? place : place + " (" + detail + ")");
     }
   };
-  const xlsx::WriteResult r = xlsx::write_workbook(*sheet, path, options);
+  const xlsx::WriteResult r = xlsx::write_workbook(session.view(), path, options);
   *cells = r.cells;
   *why = r.error;
   return r.ok;
 }
 
-bool session_xlsx_save(const std::string& name, bool report) {
-  if (host::resident_sheet() == nullptr) {
+bool session_xlsx_save(const host::Session& session, const std::string& name, bool report) {
+  if (!session.host_resident()) {
     std::fputs("Tolvacalc is not resident.\n", stdout);
     return false;
   }
   LossReport losses;
   size_t cells = 0;
   std::string why;
-  const bool ok = save_xlsx(name, &losses, &cells, &why);
+  const bool ok = save_xlsx(session, name, &losses, &cells, &why);
   std::fputs(ok ? "ok\n" : ("failed\n" + why + "\n").c_str(), stdout);
   if (ok && report) {
     for (const std::string& l : losses.lines()) {

@@ -135,7 +135,7 @@ TEST_F(StandinTest, WalkGoesByRowThenColumnAndEndsWithALengthZeroRecord) {
     addin::FirstCell(ctx);
     pc::FarPtr r;
     bool more = addin::NextCell(ctx, &r);
-    return !more && addin::CellView{r}.length() == 0;
+    return !more && addin::cell_at(r).length() == 0;
   }));
   s_.put_label(3, 1, 7, "c");
   s_.put_label(1, 200, 7, "b");
@@ -147,9 +147,9 @@ TEST_F(StandinTest, WalkGoesByRowThenColumnAndEndsWithALengthZeroRecord) {
       addin::FirstCell(ctx);
       pc::FarPtr r;
       while (addin::NextCell(ctx, &r)) {
-        seen += reinterpret_cast<const char*>(pc::mem::ptr(addin::CellView{r}.text()));
+        seen += addin::cell_at(r).text();
       }
-      if (addin::CellView{r}.length() != 0) return false;
+      if (addin::cell_at(r).length() != 0) return false;
     }
     return true;
   }));
@@ -169,7 +169,7 @@ TEST_F(StandinTest, WalkGoesOnFromItsPlaceWhenCellsAreStoredDuringIt) {
     addin::FirstCell(ctx);
     pc::FarPtr r;
     if (!addin::NextCell(ctx, &r)) return false;
-    seen += reinterpret_cast<const char*>(pc::mem::ptr(addin::CellView{r}.text()));
+    seen += addin::cell_at(r).text();
     const uint8_t x[] = {10, 0, 1, 0, 100, 7, 'x', 0, 10, 0};
     const uint8_t y[] = {10, 0, 1, 0, 1, 7, 'y', 0, 10, 0};
     const uint8_t b[] = {11, 0, 1, 0, 200, 7, 'B', 'B', 0, 11, 0};
@@ -180,7 +180,7 @@ TEST_F(StandinTest, WalkGoesOnFromItsPlaceWhenCellsAreStoredDuringIt) {
       if (!addin::StoreCell(ctx, at)) return false;
     }
     while (addin::NextCell(ctx, &r)) {
-      seen += reinterpret_cast<const char*>(pc::mem::ptr(addin::CellView{r}.text()));
+      seen += addin::cell_at(r).text();
     }
     return true;
   }));

@@ -116,7 +116,7 @@ class CsvWrite : public ::testing::Test {
  protected:
   CsvWrite() : session_({}) { session_.start_host(); }
   std::string csv(const tolva::CsvOptions& options = {}) {
-    return tolva::sheet_csv(session_.cells(), tolva::Charset(), options);
+    return tolva::sheet_csv(session_.view(), tolva::Charset(), options);
   }
   host::Session session_;
 };
@@ -166,9 +166,9 @@ TEST_F(CsvWrite, LabelTextIsShownInTheCodePageAndMemoTextsReplaceTheirLabels) {
   session_.put_label(1, 1, 0, "Caf\x82");
   session_.put_label(1, 2, 0, "Memo:0000000001");
   const host::CellTexts memos = {{1 << 8 | 2, "first line\r\nsecond, \x81"}};
-  EXPECT_EQ(tolva::sheet_csv(session_.cells(), tolva::Charset(), {}, &memos),
-            "Café,\"first line\r\nsecond, ü\"\n");
   EXPECT_EQ(csv(), "Café,Memo:0000000001\n");
+  session_.set_memos(memos);
+  EXPECT_EQ(csv(), "Café,\"first line\r\nsecond, ü\"\n");
 }
 
 TEST_F(CsvWrite, WhatIsWrittenReadsBackToTheSameCells) {

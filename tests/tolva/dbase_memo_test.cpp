@@ -142,7 +142,7 @@ class Memos : public ::testing::Test {
     EXPECT_TRUE(session_.load(name));
     tolva::DbaseTable t;
     EXPECT_TRUE(tolva::read_dbase_table(dir_.file("t.dbf"), &t));
-    return tolva::read_memos(session_.cells(), t, dir_.file(dbt_name), "T.DBT");
+    return tolva::read_memos(session_.view(), t, dir_.file(dbt_name), "T.DBT");
   }
   TempDir dir_;
   host::Session session_;

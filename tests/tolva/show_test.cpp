@@ -105,8 +105,7 @@ class ShowGrid : public ::testing::Test {
     pc::mem::set8(session_.settings().plus(sheet::column_width_offset(column)), w);
   }
   tolva::ShowResult show(const tolva::ShowRange& range = {}, size_t terminal = 0) {
-    return tolva::show_sheet(session_.cells(), tolva::settings_bytes(session_), tolva::Charset(),
-                             range, terminal);
+    return tolva::show_sheet(session_.view(), tolva::Charset(), range, terminal);
   }
   host::Session session_;
 };

@@ -19,7 +19,7 @@ bool write_through_addin(const WriteRequest& request, LossReport* losses, WriteR
   if (!s.save_path(request.path)) {
     // A save reads the sheet and leaves it as it was.
     result->why = s.host_requests().size() > before ? no_addin(s.programs(), request.path, false)
-                                                    : save_refusal(request.path, s.cells());
+                                                    : save_refusal(request.path, s.view());
     return false;
   }
   result->saved = s.cells_walked();

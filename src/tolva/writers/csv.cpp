@@ -1,11 +1,9 @@
 // The CSV writer: tolva's own, every cell, formulas as their values unless
 // their text is asked for, the memo texts of a table in place of their
 // labels.
-#include <span>
-
-#include "pc/le_bytes.h"
+#include "sheet/address.h"
+#include "sheet/cell_view.h"
 #include "tolva/interchange.h"
-#include "tolva/jsonl.h"
 #include "tolva/loss_report.h"
 #include "tolva/writers.h"
 
@@ -22,12 +20,8 @@ bool write_csv(const WriteRequest& request, LossReport* losses, WriteResult* res
   }
   result->saved = s.cell_count();
   if (!request.reporting || options.formula_text) return true;
-  const host::CellStore& cells = *s.cell_store();
-  for (size_t i = 0; i < cells.count(); ++i) {
-    const std::span<const uint8_t> r = cells.record_at(i);
-    if ((r[5] & 0xC1) == 0x81) {  // a formula
-      losses->add(Loss::kFormulaValues, column_name(r[4]) + std::to_string(pc::le16(&r[2])));
-    }
+  for (const sheet::CellView c : s.view()) {
+    if (c.is_formula()) losses->add(Loss::kFormulaValues, sheet::cell_name(c.row(), c.column()));
   }
   return true;
 }

@@ -12,8 +12,7 @@ namespace {
 bool write_show(const WriteRequest& request, LossReport*, WriteResult* result) {
   const host::Session& s = *request.session;
   const ShowRange range = request.range ? *request.range : ShowRange{};
-  const ShowResult shown =
-      show_sheet(s.cells(), settings_bytes(s), text_charset(), range, request.width);
+  const ShowResult shown = show_sheet(s.view(), text_charset(), range, request.width);
   if (!write_standard_output(shown.grid, result)) return false;
   result->saved = s.cell_count();
   if (!shown.left_out.empty()) {

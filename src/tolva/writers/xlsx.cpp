@@ -8,7 +8,7 @@ namespace tolva {
 namespace {
 
 bool write_xlsx(const WriteRequest& request, LossReport* losses, WriteResult* result) {
-  return save_xlsx(request.path, losses, &result->saved, &result->why);
+  return save_xlsx(*request.session, request.path, losses, &result->saved, &result->why);
 }
 
 }  // namespace

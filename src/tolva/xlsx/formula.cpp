@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pc/le_bytes.h"
+#include "sheet/address.h"
 #include "sheet/formula_code.h"
 #include "sheet/formula_walk.h"
 #include "sheet/function_table.h"
@@ -261,7 +262,7 @@ class Renderer {
     if (row == 0 || column == 0 || column > 254) return kRef;
     std::string s;
     if (flags & kFlagAbsoluteColumn) s += '$';
-    s += column_letters(column);
+    s += sheet::column_letters(column);
     if (flags & kFlagAbsoluteRow) s += '$';
     s += std::to_string(row);
     return s;
@@ -430,14 +431,6 @@ class Renderer {
 };
 
 }  // namespace
-
-std::string column_letters(unsigned column) {
-  std::string s;
-  const unsigned c = column - 1u;
-  if (c >= 26) s += static_cast<char>('A' + c / 26 - 1);
-  s += static_cast<char>('A' + c % 26);
-  return s;
-}
 
 ExcelFormula excel_formula(const uint8_t* code, size_t available) {
   ExcelFormula result;

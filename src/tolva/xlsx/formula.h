@@ -36,7 +36,4 @@ constexpr size_t kMaxFormulaText = 8192;
 // Translates the code at `code` (at most `available` bytes, up to its NUL).
 ExcelFormula excel_formula(const uint8_t* code, size_t available);
 
-// "A" to "Z", "AA" to "IT" for columns 1 to 254.
-std::string column_letters(unsigned column);
-
 }  // namespace xlsx

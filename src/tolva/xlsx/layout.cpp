@@ -2,42 +2,37 @@
 
 #include <utility>
 
-#include "addin/sheet_settings.h"
-
 namespace xlsx {
 
-Layout read_layout(const host::Sheet& s) {
-  const pc::FarPtr set = s.settings();
-  auto byte = [&](uint16_t offset) { return addin::settings_byte(set, offset); };
-  auto word = [&](uint16_t offset) { return addin::settings_word(set, offset); };
+Layout read_layout(const host::SheetView& view) {
+  const host::SettingsView set = view.settings();
   Layout l;
-  l.label_alignment = byte(sheet::kSetLabelAlignment);
-  l.default_decimals = byte(sheet::kSetDefaultDecimals);
-  l.default_format = byte(sheet::kSetDefaultFormat);
-  l.default_width = byte(sheet::kSetDefaultWidth);
+  l.label_alignment = set.label_alignment();
+  l.default_decimals = set.default_decimals();
+  l.default_format = set.default_format();
+  l.default_width = set.default_width();
   for (unsigned c = 1; c < l.widths.size(); ++c) {
-    l.widths[c] = byte(sheet::column_width_offset(static_cast<uint8_t>(c)));
+    l.widths[c] = set.column_width(static_cast<uint8_t>(c));
   }
-  l.title_row = word(sheet::kSetTitleRow);
-  l.title_rows = byte(sheet::kSetTitleRows);
-  l.title_column = byte(sheet::kSetTitleColumn);
-  l.title_columns = byte(sheet::kSetTitleColumns);
-  l.cursor_row = word(sheet::kSetCursorRow);
-  l.cursor_column = byte(sheet::kSetCursorColumn);
-  l.top_row = word(sheet::kSetTopRow);
-  l.left_column = byte(sheet::kSetLeftColumn);
-  l.protection = byte(sheet::kSetProtection) != 0;
-  l.left_margin = byte(sheet::kSetLeftMargin);
-  l.right_margin = byte(sheet::kSetRightMargin);
-  l.top_margin = byte(sheet::kSetTopMargin);
-  l.bottom_margin = byte(sheet::kSetBottomMargin);
-  l.page_length = byte(sheet::kSetPageLength);
-  l.print_first_row = word(sheet::kSetPrintRange + sheet::kCellFieldRow);
-  l.print_first_column = byte(sheet::kSetPrintRange + sheet::kCellFieldColumn);
-  l.print_last_row = word(sheet::kSetPrintRange + sheet::kCellFieldSize + sheet::kCellFieldRow);
-  l.print_last_column =
-      byte(sheet::kSetPrintRange + sheet::kCellFieldSize + sheet::kCellFieldColumn);
-  host::Lists lists = host::read_lists(s);
+  l.title_row = set.title_row();
+  l.title_rows = set.title_rows();
+  l.title_column = set.title_column();
+  l.title_columns = set.title_columns();
+  l.cursor_row = set.cursor_row();
+  l.cursor_column = set.cursor_column();
+  l.top_row = set.top_row();
+  l.left_column = set.left_column();
+  l.protection = set.protection();
+  l.left_margin = set.left_margin();
+  l.right_margin = set.right_margin();
+  l.top_margin = set.top_margin();
+  l.bottom_margin = set.bottom_margin();
+  l.page_length = set.page_length();
+  l.print_first_row = set.print_first().row;
+  l.print_first_column = set.print_first().column;
+  l.print_last_row = set.print_last().row;
+  l.print_last_column = set.print_last().column;
+  host::Lists lists = view.lists();
   l.names = std::move(lists.names);
   l.header = std::move(lists.header);
   l.footer = std::move(lists.footer);

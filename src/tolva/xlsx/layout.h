@@ -1,6 +1,6 @@
-// The settings of the stand-in's current sheet that an .xlsx workbook can
-// carry, read from its SheetSettings block and the lists behind it (the
-// range-name table, the header and the footer) in its stack segment.
+// The settings of the sheet that an .xlsx workbook can carry, read through
+// its view: the settings block's fields and the lists behind it (the
+// range-name table, the header and the footer).
 #pragma once
 
 #include <array>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/sheet_lists.h"
-#include "host/standin.h"
+#include "host/sheet_view.h"
 
 namespace xlsx {
 
@@ -41,6 +41,6 @@ struct Layout {
   std::string header, footer;          // in the sheet's code page, with %P %D %% codes
 };
 
-Layout read_layout(const host::Sheet& sheet);
+Layout read_layout(const host::SheetView& view);
 
 }  // namespace xlsx

@@ -14,8 +14,9 @@
 #include <utility>
 
 #include "linux_files/temporary.h"
-#include "pc/le_bytes.h"
+#include "sheet/address.h"
 #include "sheet/cell_record.h"
+#include "sheet/cell_view.h"
 #include "sheet/function_table.h"
 #include "sheet/settings_block.h"
 #include "tolva/xlsx/formula.h"
@@ -78,20 +79,7 @@ class Book {
 };
 
 std::string place(uint16_t row, uint8_t column) {
-  return column_letters(column) + std::to_string(row);
-}
-
-std::string text_of(const uint8_t* r, size_t from, size_t length) {
-  std::string s;
-  const size_t end = length >= 2 ? length - 2 : 0;
-  for (size_t i = from; i < end && r[i] != 0; ++i) s.push_back(static_cast<char>(r[i]));
-  return s;
-}
-
-double double_at(const uint8_t* r, size_t length) {
-  double v = 0;
-  if (length >= sheet::kCellValue + 8) std::memcpy(&v, r + sheet::kCellValue, 8);
-  return v;
+  return sheet::cell_name(row, column);
 }
 
 // Why a formula is written as its value.
@@ -131,42 +119,39 @@ class SheetWriter {
         layout_(layout),
         options_(options) {}
 
-  // One CellRecord of the sheet.
-  lxw_error cell(const uint8_t* r, size_t length) {
-    const uint16_t row = pc::le16(r + sheet::kCellRow);
-    const uint8_t column = r[sheet::kCellColumn], kind = r[sheet::kCellKind];
+  // One cell of the sheet.
+  lxw_error cell(const sheet::CellView& c) {
+    const uint16_t row = c.row();
+    const uint8_t column = c.column(), kind = c.kind();
     const lxw_row_t xr = row - 1u;
     const lxw_col_t xc = column - 1u;
-    if ((kind & sheet::kKindValueBit) == 0) {
-      const std::string text = options_.to_utf8(text_of(r, sheet::kCellLabelText, length));
+    if (c.is_label()) {
+      const std::string text = options_.to_utf8(c.text());
       int alignment = kind <= kAlignFill ? kind : layout_.label_alignment;
       if (alignment > kAlignCentre && kind != kAlignFill) alignment = kAlignLeft;
       if (alignment == kAlignLeft) alignment = -1;  // Excel's own for text
       return worksheet_write_string(ws_, xr, xc, text.c_str(), book_.format("General", alignment));
     }
-    uint8_t decimals = r[sheet::kCellDecimals] & 0x0F;
-    uint8_t code = r[sheet::kCellFormat];
+    uint8_t decimals = c.decimals() & 0x0F;
+    uint8_t code = c.format();
     if (decimals == kDecimalsDefault) decimals = layout_.default_decimals;
     if (decimals >= kDecimalsDefault) decimals = kDecimalsFallback;
     if (code == sheet::kFormatDefault) code = layout_.default_format;
     lxw_format* f = book_.format(number_format(code, decimals), -1);
-    const bool binary = (kind & sheet::kKindBinaryBit) != 0;
-    const bool formula = !binary && (kind & sheet::kKindFormulaBit) != 0;
     double value;
-    if (!binary && !formula) {
-      const std::string text = text_of(r, sheet::kCellNumberText, length);
+    if (c.is_number_text()) {
+      const std::string text(c.text());
       char* end = nullptr;
       value = std::strtod(text.c_str(), &end);
       if (text.empty() || *end != '\0') value = NAN;
     } else {
-      value = double_at(r, length);
+      value = c.value();
     }
-    if (formula) {
+    if (c.is_formula()) {
       // The code runs from offset 16 to its NUL, the byte before the
       // trailing length word.
-      const size_t from = sheet::kCellFormulaCode;
-      const size_t available = length >= from + 2 ? length - 2 - from : 0;
-      const ExcelFormula x = excel_formula(r + from, available);
+      const std::span<const uint8_t> code_bytes = c.code_with_nul();
+      const ExcelFormula x = excel_formula(code_bytes.data(), code_bytes.size());
       if (x.status == FormulaStatus::kOk) {
         return worksheet_write_formula_num(ws_, xr, xc, x.text.c_str(), f,
                                            std::isfinite(value) ? value : 0.0);
@@ -302,25 +287,15 @@ void define_names(lxw_workbook* wb, const Layout& layout, const WriteOptions& op
       continue;
     }
     std::string formula =
-        std::string("=") + kSheetName + "!$" + column_letters(c1) + "$" + std::to_string(r1);
-    if (r2 != r1 || c2 != c1) formula += ":$" + column_letters(c2) + "$" + std::to_string(r2);
+        std::string("=") + kSheetName + "!$" + sheet::column_letters(c1) + "$" + std::to_string(r1);
+    if (r2 != r1 || c2 != c1)
+      formula += ":$" + sheet::column_letters(c2) + "$" + std::to_string(r2);
     if (workbook_define_name(wb, name.c_str(), formula.c_str()) != LXW_NO_ERROR) {
       options.loss(Loss::kNameDropped, shown, "not a name Excel takes");
       continue;
     }
     if (name != shown) options.loss(Loss::kNameChanged, shown, "written as " + name);
   }
-}
-
-template <typename F>
-lxw_error each_record(const host::Sheet& sheet, F f) {
-  // The store's index is in row-then-column order.
-  for (size_t i = 0; i < sheet.cells.count(); ++i) {
-    const std::span<const uint8_t> record = sheet.cells.record_at(i);
-    const lxw_error e = f(record.data(), record.size());
-    if (e != LXW_NO_ERROR) return e;
-  }
-  return LXW_NO_ERROR;
 }
 
 constexpr char kTemporaryTag[] = "tolva";
@@ -337,7 +312,7 @@ bool writer_available() {
   return true;
 }
 
-WriteResult write_workbook(const host::Sheet& sheet, const std::string& path,
+WriteResult write_workbook(const host::SheetView& view, const std::string& path,
                            const WriteOptions& options) {
   WriteResult result;
   // The workbook goes to a temporary file beside the target first (removed
@@ -352,7 +327,7 @@ WriteResult write_workbook(const host::Sheet& sheet, const std::string& path,
   }
   pc::dos::close(static_cast<uint16_t>(created.value));
 
-  const Layout layout = read_layout(sheet);
+  const Layout layout = read_layout(view);
   lxw_workbook_options wo{};
   wo.constant_memory = LXW_TRUE;
   lxw_workbook* wb = workbook_new_opt(temp.c_str(), &wo);
@@ -367,10 +342,12 @@ WriteResult write_workbook(const host::Sheet& sheet, const std::string& path,
   size_t cells = 0;
   lxw_error e = writer.columns();
   if (e == LXW_NO_ERROR) {
-    e = each_record(sheet, [&](const uint8_t* r, size_t n) {
+    // The view walks the cells in row-then-column order.
+    for (const sheet::CellView c : view) {
       ++cells;
-      return writer.cell(r, n);
-    });
+      e = writer.cell(c);
+      if (e != LXW_NO_ERROR) break;
+    }
   }
   if (e == LXW_NO_ERROR) {
     writer.window();

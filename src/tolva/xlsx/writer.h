@@ -1,4 +1,4 @@
-// tolva's .xlsx writer: the stand-in's current sheet as an Office Open XML
+// tolva's .xlsx writer: the session's sheet (its host::SheetView) as an Office Open XML
 // workbook of one worksheet, "Sheet1", written through libxlsxwriter in its
 // constant-memory mode (the sheet's cells come in row-then-column order, so
 // each row is written out as soon as the next begins).
@@ -23,7 +23,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/standin.h"
+#include "host/sheet_view.h"
 
 namespace xlsx {
 
@@ -53,7 +53,7 @@ struct WriteResult {
 // configured); without it write_workbook refuses with a reason.
 bool writer_available();
 
-WriteResult write_workbook(const host::Sheet& sheet, const std::string& path,
+WriteResult write_workbook(const host::SheetView& view, const std::string& path,
                            const WriteOptions& options);
 
 }  // namespace xlsx

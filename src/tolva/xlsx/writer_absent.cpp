@@ -7,7 +7,7 @@ bool writer_available() {
   return false;
 }
 
-WriteResult write_workbook(const host::Sheet&, const std::string&, const WriteOptions&) {
+WriteResult write_workbook(const host::SheetView&, const std::string&, const WriteOptions&) {
   WriteResult r;
   r.error = "this tolva was built without libxlsxwriter, so it writes no .xlsx files";
   return r;

@@ -1,0 +1,39 @@
+#include "host/sheet_view.h"
+
+#include "pc/memory.h"
+
+namespace host {
+namespace {
+
+const uint8_t kNoSettings[sheet::kSheetSettingsSize] = {};
+const CellTexts kNoTexts;
+const CellFormats kNoFormats;
+
+}  // namespace
+
+SettingsView::SettingsView(const uint8_t* block) : block_(block ? block : kNoSettings) {}
+
+SettingsView SheetView::settings() const {
+  // The block lies whole inside the stand-in's stack segment.
+  return SettingsView(sheet_ ? pc::mem::ptr(sheet_->settings()) : nullptr);
+}
+
+Lists SheetView::lists() const {
+  return sheet_ ? read_lists(*sheet_) : Lists();
+}
+
+const CellTexts& SheetView::memos() const {
+  return sheet_ ? sheet_->memos : kNoTexts;
+}
+
+const CellFormats& SheetView::kept_formats() const {
+  return sheet_ ? sheet_->formats : kNoFormats;
+}
+
+uint8_t SheetView::kept_format(uint16_t row, uint8_t column) const {
+  if (!sheet_ || sheet_->formats.empty()) return 0;
+  const auto it = sheet_->formats.find(cell_key(row, column));
+  return it == sheet_->formats.end() ? 0 : it->second;
+}
+
+}  // namespace host
