@@ -206,6 +206,24 @@ class Renderer {
   Renderer(const uint8_t* code, const std::vector<Node>& nodes) : code_(code), nodes_(nodes) {}
 
   bool render(int index, Piece* out) {
+    if (depth_ >= kMaxFormulaDepth) {
+      status_ = FormulaStatus::kTooDeep;
+      return false;
+    }
+    ++depth_;
+    const bool ok = render_node(index, out);
+    --depth_;
+    return ok;
+  }
+
+  FormulaStatus status() const { return status_; }
+  uint8_t function_code() const { return function_code_; }
+  int function_arguments() const { return function_arguments_; }
+
+ private:
+  static constexpr const char* kRef = "#REF!";
+
+  bool render_node(int index, Piece* out) {
     const Node& n = nodes_[index];
     Piece p;
     bool ok = false;
@@ -248,13 +266,6 @@ class Renderer {
     *out = std::move(p);
     return true;
   }
-
-  FormulaStatus status() const { return status_; }
-  uint8_t function_code() const { return function_code_; }
-  int function_arguments() const { return function_arguments_; }
-
- private:
-  static constexpr const char* kRef = "#REF!";
 
   static std::string reference(const uint8_t* p) {
     const uint16_t row = pc::le16(p);
@@ -328,11 +339,16 @@ class Renderer {
     p->logical = false;
   }
 
+  // The operands of a chain of `op` from the left, walked with a stack of
+  // its own (a chain may be as long as the code).
   void collect(const Node& n, uint8_t op, std::vector<int>* operands) const {
-    for (int child : n.children) {
+    std::vector<int> pending(n.children.rbegin(), n.children.rend());
+    while (!pending.empty()) {
+      const int child = pending.back();
+      pending.pop_back();
       const Node& c = nodes_[child];
       if (c.kind == Node::Kind::kBinary && c.op == op && !c.negate) {
-        collect(c, op, operands);
+        pending.insert(pending.end(), c.children.rbegin(), c.children.rend());
       } else {
         operands->push_back(child);
       }
@@ -426,6 +442,7 @@ class Renderer {
   const uint8_t* code_;
   const std::vector<Node>& nodes_;
   FormulaStatus status_ = FormulaStatus::kMalformed;
+  int depth_ = 0;
   uint8_t function_code_ = 0;
   int function_arguments_ = 0;
 };

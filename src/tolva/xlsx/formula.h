@@ -20,6 +20,7 @@ enum class FormulaStatus : uint8_t {
   kOk,
   kNoCounterpart,  // a function that Excel has no counterpart for
   kTooLong,        // the text would pass Excel's 8192 characters
+  kTooDeep,        // operators and calls nested deeper than kMaxFormulaDepth
   kMalformed,      // the code cannot be walked
 };
 
@@ -32,6 +33,11 @@ struct ExcelFormula {
 
 // Excel's limit on the length of a formula's text.
 constexpr size_t kMaxFormulaText = 8192;
+// The deepest tree of operators and calls the translation renders (each
+// level one call of the renderer on the stack). A cell's code of at most
+// 512 bytes nests less than half as deep; deeper code comes only from
+// elsewhere and is written as its value.
+constexpr int kMaxFormulaDepth = 256;
 
 // Translates the code at `code` (at most `available` bytes, up to its NUL).
 ExcelFormula excel_formula(const uint8_t* code, size_t available);

@@ -98,6 +98,8 @@ std::string describe(const ExcelFormula& f) {
     }
     case FormulaStatus::kTooLong:
       return "beyond Excel's limits";
+    case FormulaStatus::kTooDeep:
+      return "nested more than " + std::to_string(kMaxFormulaDepth) + " levels deep";
     default:
       return "code not readable";
   }

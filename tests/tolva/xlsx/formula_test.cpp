@@ -142,6 +142,28 @@ TEST(ExcelFormula, BeyondExcelsLimitsIsRefused) {
   EXPECT_EQ(nested(64), xlsx::FormulaStatus::kOk);
 }
 
+TEST(ExcelFormula, DeepTreesAreRefusedWithoutExhaustingTheStack) {
+  // A chain of binary operators nests one level an operator: A1+A1+...
+  auto chain = [](int operands, uint8_t op) {
+    std::vector<uint8_t> code = {0x80, 0x01, 0x00, 0x01, 0x00};
+    for (int i = 1; i < operands; ++i) {
+      code.insert(code.end(), {static_cast<uint8_t>(0x80 | op), 0x01, 0x00, 0x01, 0x00});
+    }
+    code.push_back(0);
+    return xlsx::excel_formula(code.data(), code.size());
+  };
+  // What a cell's 512 bytes hold translates.
+  const xlsx::ExcelFormula held = chain(100, 0x01);
+  ASSERT_EQ(held.status, xlsx::FormulaStatus::kOk);
+  EXPECT_EQ(held.text.size(), 100 * 2 + 99u);
+  // Far longer code (the fuzzer's 3,183-byte chains and beyond) is refused.
+  EXPECT_EQ(chain(xlsx::kMaxFormulaDepth + 1, 0x01).status, xlsx::FormulaStatus::kTooDeep);
+  EXPECT_EQ(chain(200000, 0x03).status, xlsx::FormulaStatus::kTooDeep);
+  // A chain of AND is one call of many arguments, however long.
+  EXPECT_EQ(chain(1000, 0x06).status, xlsx::FormulaStatus::kOk);
+  EXPECT_EQ(chain(200000, 0x06).status, xlsx::FormulaStatus::kTooLong);
+}
+
 TEST(ExcelFormula, MalformedCodeStaysInsideItsBytes) {
   const std::vector<std::vector<uint8_t>> codes = {
       {},                                 // nothing at all
