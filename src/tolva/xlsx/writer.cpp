@@ -1,17 +1,23 @@
 // The .xlsx writer on libxlsxwriter (see writer.h).
 #include "tolva/xlsx/writer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
 #include <span>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 #include "linux_files/temporary.h"
 #include "sheet/address.h"
@@ -22,6 +28,7 @@
 #include "tolva/xlsx/formula.h"
 #include "tolva/xlsx/layout.h"
 #include "tolva/xlsx/number_formats.h"
+#include "tolva/xlsx/package.h"
 #include "tolva/xlsx/workbook_text.h"
 
 namespace xlsx {
@@ -56,11 +63,12 @@ class Book {
   // is General, so that a cell of General needs no format of its own.
   Book(lxw_workbook* wb, bool columns_general) : wb_(wb), columns_general_(columns_general) {}
 
-  // The format of a number format and alignment (-1: none given); nullptr
-  // for General with none where the columns are General too.
-  lxw_format* format(const std::string& number_format, int alignment) {
-    if (number_format == "General" && alignment < 0 && columns_general_) return nullptr;
-    const auto key = std::make_pair(number_format, alignment);
+  // The format of a number format and alignment (-1: none given), with the
+  // text wrapped at its line breaks or not; nullptr for General with none
+  // where the columns are General too.
+  lxw_format* format(const std::string& number_format, int alignment, bool wrap = false) {
+    if (number_format == "General" && alignment < 0 && !wrap && columns_general_) return nullptr;
+    const auto key = std::make_tuple(number_format, alignment, wrap);
     const auto found = formats_.find(key);
     if (found != formats_.end()) return found->second;
     lxw_format* f = workbook_add_format(wb_);
@@ -68,6 +76,7 @@ class Book {
     static const uint8_t kAlign[4] = {LXW_ALIGN_LEFT, LXW_ALIGN_RIGHT, LXW_ALIGN_CENTER,
                                       LXW_ALIGN_FILL};
     if (alignment >= 0) format_set_align(f, kAlign[alignment]);
+    if (wrap) format_set_text_wrap(f);
     formats_.emplace(key, f);
     return f;
   }
@@ -75,8 +84,36 @@ class Book {
  private:
   lxw_workbook* wb_;
   bool columns_general_;
-  std::map<std::pair<std::string, int>, lxw_format*> formats_;
+  std::map<std::tuple<std::string, int, bool>, lxw_format*> formats_;
 };
+
+// A label's line breaks as a cell holds them: CR LF and a lone CR become
+// LF; whether there is one (the cell then wraps its text).
+bool line_breaks_as_lf(std::string* text) {
+  if (text->find_first_of("\r\n") == std::string::npos) return false;
+  std::string out;
+  for (size_t i = 0; i < text->size(); ++i) {
+    const char c = (*text)[i];
+    if (c == '\r' && i + 1 < text->size() && (*text)[i + 1] == '\n') continue;
+    out.push_back(c == '\r' ? '\n' : c);
+  }
+  *text = std::move(out);
+  return true;
+}
+
+// A value that is not a finite number as a workbook holds it: an error
+// value, cached, with a formula that gives the same error when the workbook
+// is recalculated (an overflow gives #NUM!, NA() gives #N/A).
+struct ErrorValue {
+  const char* formula;
+  const char* cached;
+  const char* shown;  // what the sheet held, for the loss report
+};
+ErrorValue error_value(double v) {
+  if (std::isnan(v)) return {"NA()", "#N/A", "NaN as #N/A"};
+  return v > 0 ? ErrorValue{"1E+308*10", "#NUM!", "Infinity as #NUM!"}
+               : ErrorValue{"-1E+308*10", "#NUM!", "-Infinity as #NUM!"};
+}
 
 std::string place(uint16_t row, uint8_t column) {
   return sheet::cell_name(row, column);
@@ -128,11 +165,15 @@ class SheetWriter {
     const lxw_row_t xr = row - 1u;
     const lxw_col_t xc = column - 1u;
     if (c.is_label()) {
-      const std::string text = options_.to_utf8(c.text());
+      std::string text = options_.to_utf8(c.text());
+      const bool wrap = line_breaks_as_lf(&text);
       int alignment = kind <= kAlignFill ? kind : layout_.label_alignment;
       if (alignment > kAlignCentre && kind != kAlignFill) alignment = kAlignLeft;
       if (alignment == kAlignLeft) alignment = -1;  // Excel's own for text
-      return worksheet_write_string(ws_, xr, xc, text.c_str(), book_.format("General", alignment));
+      lxw_format* f = book_.format("General", alignment, wrap);
+      // An empty text is a blank cell where it has a format, else none.
+      if (!text.empty() || f != nullptr) ++elements_;
+      return worksheet_write_string(ws_, xr, xc, text.c_str(), f);
     }
     uint8_t decimals = c.decimals() & 0x0F;
     uint8_t code = c.format();
@@ -155,18 +196,33 @@ class SheetWriter {
       const std::span<const uint8_t> code_bytes = c.code_with_nul();
       const ExcelFormula x = excel_formula(code_bytes.data(), code_bytes.size());
       if (x.status == FormulaStatus::kOk) {
-        return worksheet_write_formula_num(ws_, xr, xc, x.text.c_str(), f,
-                                           std::isfinite(value) ? value : 0.0);
+        ++elements_;
+        if (std::isfinite(value)) {
+          return worksheet_write_formula_num(ws_, xr, xc, x.text.c_str(), f, value);
+        }
+        const ErrorValue e = error_value(value);
+        options_.loss(Loss::kNotFinite, place(row, column), e.shown);
+        errors_ = true;
+        return worksheet_write_formula_str(ws_, xr, xc, x.text.c_str(), f, e.cached);
       }
       options_.loss(Loss::kFormulaAsValue, place(row, column), describe(x));
     }
+    ++elements_;
     if (!std::isfinite(value)) {
-      options_.loss(Loss::kNotFinite, place(row, column),
-                    std::isnan(value) ? "NaN" : (value > 0 ? "Infinity" : "-Infinity"));
-      return worksheet_write_formula_num(ws_, xr, xc, "NA()", f, 0.0);
+      const ErrorValue e = error_value(value);
+      options_.loss(Loss::kNotFinite, place(row, column), e.shown);
+      // Written as a string result, made an error value when the package is
+      // copied (package.h).
+      errors_ = true;
+      return worksheet_write_formula_str(ws_, xr, xc, e.formula, f, e.cached);
     }
     return worksheet_write_number(ws_, xr, xc, value, f);
   }
+
+  // The cell elements the sheet part holds, and whether any caches an
+  // error value.
+  size_t elements() const { return elements_; }
+  bool error_values() const { return errors_; }
 
   lxw_error columns() {
     const std::string number = default_number_format(layout_);
@@ -268,6 +324,8 @@ class SheetWriter {
   lxw_worksheet* ws_;
   const Layout& layout_;
   const WriteOptions& options_;
+  size_t elements_ = 0;
+  bool errors_ = false;
 };
 
 void define_names(lxw_workbook* wb, const Layout& layout, const WriteOptions& options) {
@@ -302,10 +360,84 @@ void define_names(lxw_workbook* wb, const Layout& layout, const WriteOptions& op
 
 constexpr char kTemporaryTag[] = "tolva";
 
-// The system's message for a failed file operation, or the DOS error.
-std::string system_reason(const pc::dos::Result& r) {
-  if (errno != 0) return std::strerror(errno);
-  return "DOS error " + std::to_string(r.error);
+// The folder of the workbook as libxlsxwriter writes it, and of the
+// library's own temporary files: the user's TMPDIR, else /tmp.
+std::string scratch_folder() {
+  const char* tmp = std::getenv("TMPDIR");
+  return tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+}
+
+std::string base_name(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A name that opens the file open at `fd` itself, whatever its name is
+// made to point at meanwhile: the process's own link to it, where the
+// system has one; else `path`, the name it was created under.
+std::string name_of_open_file(int fd, const std::string& path) {
+  const std::string own = "/proc/self/fd/" + std::to_string(fd);
+  struct stat by_fd, by_name;
+  if (::fstat(fd, &by_fd) == 0 && ::stat(own.c_str(), &by_name) == 0 && same_file(by_fd, by_name)) {
+    return own;
+  }
+  return path;
+}
+
+// Opens the file open at `fd` (created at `path`) again for reading, as
+// the same file: -1 when it cannot be, or when `path` names another file.
+int reopen_for_reading(int fd, const std::string& path) {
+  const std::string name = name_of_open_file(fd, path);
+  const int in = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | (name == path ? O_NOFOLLOW : 0));
+  struct stat a, b;
+  if (in >= 0 && (::fstat(fd, &a) != 0 || ::fstat(in, &b) != 0 || !same_file(a, b))) {
+    ::close(in);
+    return -1;
+  }
+  return in;
+}
+
+// Closes the descriptors and deletes the temporary files given, on every
+// way out of a save.
+struct Scratch {
+  int fd = -1;
+  std::string path;
+  ~Scratch() {
+    if (fd >= 0) ::close(fd);
+    if (!path.empty()) linux_files::discard_temporary(path);
+  }
+};
+
+// Keeps libxlsxwriter's own messages off standard error while it lives:
+// the save's reason says what failed, in the terms of the save.
+class LibraryQuiet {
+ public:
+  LibraryQuiet() {
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+    if (null >= 0) ::close(null);
+  }
+  ~LibraryQuiet() {
+    std::fflush(stderr);
+    if (saved_ < 0) return;
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+  LibraryQuiet(const LibraryQuiet&) = delete;
+  LibraryQuiet& operator=(const LibraryQuiet&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+std::string errno_text(int error) {
+  return std::strerror(error != 0 ? error : EIO);
 }
 
 }  // namespace
@@ -317,27 +449,41 @@ bool writer_available() {
 WriteResult write_workbook(const host::SheetView& view, const std::string& path,
                            const WriteOptions& options) {
   WriteResult result;
-  // The workbook goes to a temporary file beside the target first (removed
-  // should the run be ended by a signal), which takes the target's place
-  // only when it is whole.
-  std::string temp;
-  errno = 0;
-  const pc::dos::Result created = linux_files::create_temporary(path.c_str(), kTemporaryTag, &temp);
-  if (!created.ok()) {
-    result.error = "cannot write " + path + ": " + system_reason(created);
+  const std::string cannot = "cannot write " + path + ": ";
+  // libxlsxwriter writes the workbook into a scratch file of TMPDIR (its
+  // own temporary files beside it), through the file created for it; the
+  // workbook is read back from there, checked and copied into a temporary
+  // file beside the target, which takes the target's place only when the
+  // whole copy was written. Both are removed should the run be ended by a
+  // signal.
+  const std::string folder = scratch_folder();
+  Scratch book, copy;
+  book.fd =
+      linux_files::create_temporary_file(folder + "/" + base_name(path), kTemporaryTag, &book.path);
+  if (book.fd < 0) {
+    result.error = cannot + "no scratch file in " + folder + ": " + errno_text(errno);
     return result;
   }
-  pc::dos::close(static_cast<uint16_t>(created.value));
+  copy.fd = linux_files::create_temporary_file(path, kTemporaryTag, &copy.path);
+  if (copy.fd < 0) {
+    result.error = cannot + errno_text(errno);
+    return result;
+  }
 
   const Layout layout = read_layout(view);
+  const std::string book_name = name_of_open_file(book.fd, book.path);
   lxw_workbook_options wo{};
   wo.constant_memory = LXW_TRUE;
-  lxw_workbook* wb = workbook_new_opt(temp.c_str(), &wo);
+  std::vector<char> tmpdir(folder.begin(), folder.end());
+  tmpdir.push_back('\0');
+  wo.tmpdir = tmpdir.data();
+  lxw_workbook* wb = workbook_new_opt(book_name.c_str(), &wo);
   lxw_worksheet* ws = wb != nullptr ? workbook_add_worksheet(wb, kSheetName) : nullptr;
   if (ws == nullptr) {
+    const int error = errno;
     if (wb != nullptr) workbook_close(wb);
-    linux_files::discard_temporary(temp);
-    result.error = "cannot write " + path + ": the workbook could not be started";
+    result.error = cannot + "the workbook could not be started (no temporary file in " + folder +
+                   ": " + errno_text(error) + ")";
     return result;
   }
   SheetWriter writer(wb, ws, layout, options);
@@ -351,22 +497,73 @@ WriteResult write_workbook(const host::SheetView& view, const std::string& path,
       if (e != LXW_NO_ERROR) break;
     }
   }
+  // The rows written so far stand in the library's temporary file: a write
+  // it could not make shows there.
+  int rows_error = 0;
+  if (ws->optimize_tmpfile != nullptr &&
+      (std::fflush(ws->optimize_tmpfile) != 0 || std::ferror(ws->optimize_tmpfile))) {
+    rows_error = errno != 0 ? errno : EIO;
+  }
   if (e == LXW_NO_ERROR) {
     writer.window();
     writer.page();
   }
   if (e == LXW_NO_ERROR) define_names(wb, layout, options);
-  const lxw_error closed = workbook_close(wb);
-  if (e == LXW_NO_ERROR) e = closed;
-  if (e != LXW_NO_ERROR) {
-    linux_files::discard_temporary(temp);
-    result.error = "cannot write " + path + ": " + lxw_strerror(e);
+  lxw_error closed;
+  int close_error;
+  {
+    LibraryQuiet quiet;
+    errno = 0;
+    closed = workbook_close(wb);
+    close_error = errno;
+  }
+  if (rows_error != 0) {
+    result.error = cannot + "the rows could not be written to a temporary file in " + folder +
+                   ": " + errno_text(rows_error);
     return result;
   }
-  errno = 0;
-  const pc::dos::Result committed = linux_files::commit_temporary_exact(temp, path);
-  if (!committed.ok()) {
-    result.error = "cannot write " + path + ": " + system_reason(committed);
+  if (e == LXW_NO_ERROR) e = closed;
+  if (e != LXW_NO_ERROR) {
+    result.error = cannot + lxw_strerror(e);
+    if (close_error != 0) result.error += std::string(" (") + std::strerror(close_error) + ")";
+    return result;
+  }
+
+  // The workbook read back and copied.
+  const int in = reopen_for_reading(book.fd, book.path);
+  if (in < 0) {
+    result.error = cannot + "the workbook written in " + folder + " cannot be read back";
+    return result;
+  }
+  PackageCheck check;
+  check.written_in = folder;
+  check.cells = writer.elements();
+  check.error_values = writer.error_values();
+  std::string why;
+  const bool copied = copy_checked_package(in, copy.fd, check, &why);
+  ::close(in);
+  if (!copied) {
+    result.error = cannot + why;
+    return result;
+  }
+  // The copy's name must still be the file written, so that the rename puts
+  // that file in place.
+  struct stat written, named;
+  if (::fstat(copy.fd, &written) != 0 || ::lstat(copy.path.c_str(), &named) != 0 ||
+      !S_ISREG(named.st_mode) || !same_file(written, named)) {
+    result.error = cannot + "its temporary file " + copy.path + " was replaced by another";
+    return result;
+  }
+  const int fd = copy.fd;
+  copy.fd = -1;
+  if (::close(fd) != 0) {
+    result.error = cannot + errno_text(errno);
+    return result;
+  }
+  const int error = linux_files::commit_temporary_file(copy.path, path);
+  copy.path.clear();
+  if (error != 0) {
+    result.error = cannot + errno_text(error);
     return result;
   }
   result.ok = true;

@@ -5,17 +5,24 @@
 //
 // Every cell at its row and column: labels as strings (their text from the
 // sheet's code page to UTF-8, their alignment prefix as the cell's
-// alignment), numbers as numbers, formulas as Excel formulas (formula.h)
-// with the value the sheet holds cached. A formula with no counterpart is
-// written as its value; a value that is not a finite number (the sheet's
-// ERR and NA) as the formula NA(). The settings: column widths (hidden
+// alignment; a line break in one, CR LF or a lone CR, as the LF a cell
+// holds, the cell wrapping its text), numbers as numbers, formulas as Excel
+// formulas (formula.h) with the value the sheet holds cached. A formula
+// with no counterpart is written as its value. A value that is not a
+// finite number (the sheet's ERR and NA, infinities) is an error value,
+// cached as such: #N/A for NaN (the formula NA()), #NUM! for an infinity
+// (a formula that overflows). The settings: column widths (hidden
 // columns hidden), the cells' formats and the default format as number
 // formats, range names as defined names, title rows and columns as frozen
 // panes, the print range, the margins, header and footer, the cursor as
 // the active cell, protection.
 //
-// The file is written beside its target under a temporary name, which
-// replaces the target only when the whole workbook was written.
+// libxlsxwriter writes the workbook and its own temporary files in the
+// user's TMPDIR (else /tmp); the workbook is read back from there, checked
+// part by part and copied into a temporary file beside the target
+// (package.h), which replaces the target only when the whole workbook was
+// written. Any write that failed on the way fails the save, the target
+// untouched.
 #pragma once
 
 #include <cstddef>
@@ -30,7 +37,7 @@ namespace xlsx {
 // What a workbook does not carry as the sheet had it.
 enum class Loss {
   kFormulaAsValue,  // no counterpart (detail: the function), too long, malformed
-  kNotFinite,       // a value that is no finite number, written as NA()
+  kNotFinite,       // a value that is no finite number, written as an error value
   kNameChanged,     // a range name written under another name
   kNameDropped,     // a range name Excel does not take (a duplicate, no range)
   kHeaderCut,       // a header or footer cut to 255 characters

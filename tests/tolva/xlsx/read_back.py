@@ -94,7 +94,8 @@ def compare(dump_path, path):
         cached = serial(vs.cell(row=cell["row"], column=cell["col"]).value)
         where = cell["cell"]
         if "label" in cell:
-            want = cell["label"]
+            # A line break, CR LF or a lone CR, is the LF a cell holds.
+            want = cell["label"].replace("\r\n", "\n").replace("\r", "\n")
             ok = (got is None and want == "") or (isinstance(got, str) and unescape(got) == want)
         elif "number" in cell:
             want = float(cell["number"])
@@ -102,7 +103,10 @@ def compare(dump_path, path):
         else:
             want = cell["value"]
             if not isinstance(want, (int, float)) or not math.isfinite(want):
-                ok = got == "=NA()"
+                # An error value: NaN as NA(), an infinity as a formula
+                # that overflows, or the cell's own formula.
+                ok = got in ("=NA()", "=1E+308*10", "=-1E+308*10") or (
+                    "code" in cell and isinstance(got, str) and got.startswith("="))
             elif "code" in cell:
                 ok = isinstance(got, str) and got.startswith("=") and cached == want
                 if not ok:

@@ -204,12 +204,14 @@ TEST_F(TolvaXlsx, ImportFormulasAndTableWidths) {
 }
 
 TEST_F(TolvaXlsx, LossesAreReported) {
-  // Values that are not finite numbers become NA(); a formula beyond
+  // Values that are not finite numbers become error values; a formula beyond
   // Excel's limits (MOD repeats its arguments) is written as its value.
   Output o = run(tolva() + " convert " + source("tests/korshen/data/notfinite.wk1") + " " +
                  path("nf.xlsx"));
   EXPECT_EQ(o.status, 0);
-  EXPECT_NE(o.out.find("values that are not finite numbers, saved as NA(): A1 ("),
+  EXPECT_NE(o.out.find("5 values that are not finite numbers, saved as error values: A1 "
+                       "(Infinity as #NUM!), B1 (Infinity as #NUM!), A2 (-Infinity as #NUM!), "
+                       "A3 (NaN as #N/A), A4 (NaN as #N/A)"),
             std::string::npos)
       << o.out;
   std::string mod = "A1";
@@ -324,6 +326,110 @@ TEST_F(TolvaXlsx, ManyFilesAndStandardOutput) {
   EXPECT_EQ(read_file(path("out.xlsx")).substr(0, 2), "PK");
   if (python().empty()) return;
   EXPECT_EQ(describe(path("out.xlsx")), describe(path("budget.xlsx")));
+}
+
+// The sheet part of a workbook, as text ("" without python3).
+std::string sheet_part(const std::string& book) {
+  return run("python3 -c 'import sys, zipfile; "
+             "sys.stdout.write(zipfile.ZipFile(sys.argv[1]).read(\"xl/worksheets/sheet1.xml\")"
+             ".decode())' " +
+             quoted(book))
+      .out;
+}
+
+TEST_F(TolvaXlsx, ErrorValuesAndLineBreaksAsACellHoldsThem) {
+  if (run("python3 -c 'import zipfile'").status != 0) GTEST_SKIP() << "no python3";
+  // Infinities are #NUM!, NaN #N/A, cached as errors (never 0) and given
+  // by the formula when recalculated; a translated formula whose value is
+  // not finite keeps its formula with the error cached.
+  ASSERT_EQ(run(tolva() + " convert -q " + source("tests/korshen/data/notfinite.wk1") + " " +
+                path("nf.xlsx"))
+                .status,
+            0);
+  const std::string errors = sheet_part(path("nf.xlsx"));
+  for (const char* cell : {
+           "<c r=\"B1\" t=\"e\"><f>1E+308*10</f><v>#NUM!</v></c>",
+           "<c r=\"A2\" t=\"e\"><f>-1E+308*10</f><v>#NUM!</v></c>",
+           "<c r=\"A3\" t=\"e\"><f>NA()</f><v>#N/A</v></c>",
+       }) {
+    EXPECT_NE(errors.find(cell), std::string::npos) << cell << "\n" << errors;
+  }
+  EXPECT_EQ(errors.find("t=\"str\""), std::string::npos) << errors;
+  std::ofstream(path("f.jsonl"))
+      << "{\"cell\":\"A1\",\"row\":1,\"col\":1,\"kind\":129,\"dec\":15,\"fmt\":255,"
+         "\"value\":\"NaN\",\"formula\":\"B1/2\"}\n"
+         "{\"cell\":\"A2\",\"row\":2,\"col\":1,\"kind\":7,\"label\":\"abc\\r\\ndef\"}\n"
+         "{\"cell\":\"B2\",\"row\":2,\"col\":2,\"kind\":7,\"label\":\"x\\ry\\nz\\r\"}\n"
+         "{\"cell\":\"C2\",\"row\":2,\"col\":3,\"kind\":1,\"label\":\"one line\"}\n";
+  const Output o = run(tolva() + " -c TOLVACALC -c " + quoted("import " + path("f.jsonl")) +
+                       " -c 'report on' -c " + quoted("save " + path("f.xlsx")));
+  ASSERT_EQ(o.status, 0) << o.out;
+  EXPECT_NE(o.out.find("saved as an error value: A1 (NaN as #N/A)"), std::string::npos) << o.out;
+  const std::string cells = sheet_part(path("f.xlsx"));
+  EXPECT_NE(cells.find("t=\"e\"><f>B1/2</f><v>#N/A</v>"), std::string::npos) << cells;
+  // CR LF and a lone CR are the LF a cell holds, and such a cell wraps.
+  EXPECT_NE(cells.find("<c r=\"A2\" s=\"1\" t=\"inlineStr\"><is><t>abc\ndef</t>"),
+            std::string::npos)
+      << cells;
+  EXPECT_NE(cells.find("<c r=\"B2\" s=\"1\" t=\"inlineStr\"><is><t xml:space=\"preserve\">"
+                       "x\ny\nz\n</t>"),
+            std::string::npos)
+      << cells;
+  EXPECT_EQ(cells.find("_x000D_"), std::string::npos);
+  const std::string styles =
+      run("python3 -c 'import sys, zipfile; "
+          "sys.stdout.write(zipfile.ZipFile(sys.argv[1]).read(\"xl/styles.xml\").decode())' " +
+          quoted(path("f.xlsx")))
+          .out;
+  EXPECT_NE(styles.find("<alignment wrapText=\"1\"/></xf>"), std::string::npos) << styles;
+  if (python().empty()) return;
+  const std::string shown = describe(path("f.xlsx"));
+  EXPECT_NE(shown.find("A2 label 'abc\\ndef'"), std::string::npos) << shown;
+}
+
+// A CDF file of `rows` rows of six fields: labels and numbers in turn.
+void write_cdf(const std::string& file, int rows) {
+  std::ofstream out(file, std::ios::binary);
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < 6; ++c) {
+      out << (c ? "," : "") << "\"" << (c % 2 ? "" : "label ") << r << "." << c << "\"";
+    }
+    out << "\r\n";
+  }
+}
+
+TEST_F(TolvaXlsx, SavesUnderTheMachinesLimitsFailWithAReasonOrAreWhole) {
+  if (run("python3 -c 'import zipfile'").status != 0) GTEST_SKIP() << "no python3";
+  // The rows that libxlsxwriter keeps in a temporary file of its own take
+  // about 1.7 MB here, the workbook 90 KB. Every limit either fails the save
+  // with its reason (the rows' temporary file, the workbook read back with
+  // fewer cells than written, the copy beside the target) or leaves the
+  // whole workbook; never a cut one in the target's place.
+  write_cdf(path("rows.cdf"), 3000);
+  const std::string sweep = source("tests/tolva/xlsx/save_limits.sh") + " " + tolva() + " " +
+                            path("rows.cdf") + " 18000 ";
+  auto check = [](const Output& o, const char* mode) {
+    ASSERT_EQ(o.status, 0) << mode << "\n" << o.out;
+    EXPECT_EQ(o.out.find("BAD"), std::string::npos) << mode << "\n" << o.out;
+    EXPECT_NE(o.out.find(" ok\n"), std::string::npos) << mode << "\n" << o.out;
+    EXPECT_NE(o.out.find(" failed: "), std::string::npos) << mode << "\n" << o.out;
+  };
+  // File-size limits (in KiB) from none to enough.
+  const Output limited = run(sweep + "file-size 1 64 600 1200 1500 1650 1800 4000");
+  check(limited, "file-size");
+  EXPECT_NE(limited.out.find("the rows could not be written to a temporary file in "),
+            std::string::npos)
+      << limited.out;
+  // Full file systems as TMPDIR and as the target's folder, where a mount
+  // namespace of its own can be had (as root).
+  if (run("unshare -m true").status != 0) GTEST_SKIP() << "no mount namespace of our own";
+  const Output tmpdir = run("unshare -m " + sweep + "tmpdir 64 1100 1300 1500 1600 4096");
+  check(tmpdir, "tmpdir");
+  EXPECT_NE(tmpdir.out.find("has its part xl/worksheets/sheet1.xml with "), std::string::npos)
+      << tmpdir.out;
+  const Output target = run("unshare -m " + sweep + "target 8 48 80 256");
+  check(target, "target");
+  EXPECT_NE(target.out.find("No space left on device"), std::string::npos) << target.out;
 }
 
 TEST_F(TolvaXlsx, RefusalsNameTheReason) {
