@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "launcher.h"
+#include "linux_files/durable.h"
 #include "sorran/help_builder.h"
 
 namespace {
@@ -32,6 +33,7 @@ constexpr char kUsage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
+  linux_files::fail_writes_past_size_limit();
   const launcher::Arguments args = launcher::take_arguments("hlpbuild", argc, argv, kUsage);
   if (!args.run) return args.exit_code;
   if (args.values.size() < 2) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "launcher.h"
+#include "linux_files/durable.h"
 #include "pc/bios.h"
 #include "pc/bios_terminal.h"
 #include "pc/dos.h"
@@ -44,6 +45,7 @@ plaven::Editor g_editor;
 }  // namespace
 
 int main(int argc, char** argv, char** envp) {
+  linux_files::fail_writes_past_size_limit();
   const launcher::Arguments args = launcher::take_arguments(kProgram, argc, argv, kUsage);
   if (!args.run) return args.exit_code;
   int names = 0;

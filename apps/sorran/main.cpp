@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "launcher.h"
+#include "linux_files/durable.h"
 #include "pc/dos.h"
 #include "sorran/lister.h"
 #include "sorran/lp_printer.h"
@@ -37,6 +38,7 @@ constexpr char kUsage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
+  linux_files::fail_writes_past_size_limit();
   const launcher::Arguments args = launcher::take_arguments(kProgram, argc, argv, kUsage);
   if (!args.run) return args.exit_code;
   if (args.values.size() > 1) {

@@ -13,6 +13,7 @@
 #include "host/session.h"
 #include "korcelt/cdf.h"
 #include "kordave/dbf_reader.h"
+#include "linux_files/temporary.h"
 #include "pc/le_bytes.h"
 #include "sheet/address.h"
 #include "tolva/file_probe.h"
@@ -177,7 +178,9 @@ bool copy_to_stdout(const std::string& path) {
   return std::fflush(stdout) == 0 && ok;
 }
 
-// A directory of its own for a save that goes to standard output.
+// A directory of its own for a save that goes to standard output, removed
+// with the file in it at the end, and on SIGINT, SIGTERM and SIGHUP as a
+// save's temporary file is.
 struct ScratchDirectory {
   std::string path;
   std::string file;
@@ -186,11 +189,28 @@ struct ScratchDirectory {
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tolva-stdout-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back(0);
-    if (::mkdtemp(name.data())) path = name.data();
+    if (::mkdtemp(name.data()) == nullptr) return;
+    if (!linux_files::remove_on_signals(name.data(), true)) {
+      ::rmdir(name.data());
+      return;
+    }
+    path = name.data();
+  }
+  // The file the save makes in it; false when it cannot be registered.
+  bool hold(const std::string& name) {
+    if (!linux_files::remove_on_signals(path + "/" + name, false)) return false;
+    file = path + "/" + name;
+    return true;
   }
   ~ScratchDirectory() {
-    if (!file.empty()) std::remove(file.c_str());
-    if (!path.empty()) ::rmdir(path.c_str());
+    if (!file.empty()) {
+      std::remove(file.c_str());
+      linux_files::keep_on_signals(file);
+    }
+    if (!path.empty()) {
+      ::rmdir(path.c_str());
+      linux_files::keep_on_signals(path);
+    }
   }
 };
 
@@ -201,11 +221,11 @@ int convert_file(const std::string& in, const std::string& out, bool to_stdout,
   ScratchDirectory scratch;
   std::string target = out;
   if (to_stdout) {
-    if (scratch.path.empty()) {
+    if (scratch.path.empty() || !scratch.hold("stdout" + stdout_extension)) {
       fail("-", std::string("cannot make a temporary directory: ") + std::strerror(errno));
       return 1;
     }
-    scratch.file = target = scratch.path + "/stdout" + stdout_extension;
+    target = scratch.file;
   }
   const std::string shown = to_stdout ? "standard output" : out;
   host::Session s(all_addins());

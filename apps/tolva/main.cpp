@@ -21,6 +21,7 @@
 #include "convert.h"
 #include "formats.h"
 #include "host/session.h"
+#include "linux_files/durable.h"
 #include "pc/dos.h"
 #include "tolva/codepage.h"
 #include "tolva/commands.h"
@@ -248,6 +249,9 @@ int convert(const std::vector<std::string>& args) {
   // the inputs they came from: a later file that would replace one of them
   // is not converted.
   std::vector<std::pair<std::string, std::string>> made;
+  // Each saved file is synced before it takes its name; the folders they
+  // were saved into are synced once, after the last.
+  linux_files::FolderSyncBatch batch;
   for (const std::string& in : a.files) {
     const std::string out = to_stdout ? "" : output_for(in, a.out_dir, ext);
     const std::string same = to_stdout ? "" : same_file_key(out);
@@ -337,6 +341,7 @@ int run_commands(const std::vector<std::string>& commands) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  linux_files::fail_writes_past_size_limit();
   std::vector<std::string> args(argv + 1, argv + argc);
   // --encoding NAME before everything else: the code page of a session's
   // dump and import (convert, dump and show take it among their options).

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "launcher.h"
+#include "linux_files/durable.h"
 #include "pc/dos.h"
 #include "vornec/driver.h"
 #include "vornec/frame.h"
@@ -37,6 +38,7 @@ const char USAGE[] =
 }  // namespace
 
 int main(int argc, char** argv) {
+  linux_files::fail_writes_past_size_limit();
   const launcher::Arguments args = launcher::take_arguments(kProgram, argc, argv, USAGE);
   if (!args.run) return args.exit_code;
   for (const char* a : args.values) {

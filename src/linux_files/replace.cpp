@@ -3,11 +3,15 @@
 #include <limits.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "linux_files/durable.h"
+#include "linux_files/temporary.h"
 
 namespace linux_files {
 
@@ -32,9 +36,11 @@ Result replace_path(const std::string& source, const std::string& link_or_target
     if (S_ISDIR(st.st_mode)) return {kAccessDenied, 0};
     if (saving && S_ISREG(st.st_mode)) (void)::chmod(source.c_str(), st.st_mode & 07777);
   }
+  if (sync_file(source) != 0) return {kAccessDenied, 0};
   if (std::rename(source.c_str(), target.c_str()) != 0) {
     return {errno == ENOENT ? kPathNotFound : kAccessDenied, 0};
   }
+  sync_folder_of(target);
   return {kOk, 0};
 }
 
@@ -94,32 +100,75 @@ bool temporary_name_avoiding(const char* name, const char* avoid1, const char* a
   return false;
 }
 
-Result replace_keeping_backup(const char* temp, const char* target, const char* backup,
-                              const char* aside) {
-  const Result present = dos::get_attributes(target);
-  if (present.error == kFileNotFound || present.error == kPathNotFound) {
-    return dos::rename(temp, target);  // nothing to keep
-  }
-  if (!present.ok()) return present;
-  if ((present.value & dos::kAttrDirectory) != 0) return {kAccessDenied, 0};
-  if (backup == nullptr) return replace_file(temp, target);
+namespace {
 
-  // A file of the aside name is one a killed run left: the old target of
-  // that run, which the backup rule would have replaced by now.
-  if (dos::get_attributes(aside).ok()) (void)dos::remove(aside);
-  Result r = dos::rename(target, aside);
-  if (!r.ok()) return r;
-  r = dos::rename(temp, target);
+uint16_t error_of(int e) {
+  return e == ENOENT || e == ENOTDIR ? kPathNotFound : kAccessDenied;
+}
+
+std::string folder_part(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// Puts the synced temporary file in the place of `target_path` in one rename.
+Result rename_into_place(const std::string& temp, const std::string& target_path) {
+  if (uint16_t e = dos::take_fault(dos::Op::kReplace)) return {e, 0};
+  if (int e = rename_temporary(temp, target_path)) return {error_of(e), 0};
+  sync_folder_of(target_path);
+  return {kOk, 0};
+}
+
+}  // namespace
+
+Result replace_keeping_backup(const std::string& temp, const char* target, const char* backup) {
+  const Result present = dos::get_attributes(target);
+  const bool missing = present.error == kFileNotFound || present.error == kPathNotFound;
+  if (!missing && !present.ok()) return present;
+  if (!missing && (present.value & dos::kAttrDirectory) != 0) return {kAccessDenied, 0};
+  if (sync_file(temp) != 0) return {kAccessDenied, 0};
+  const std::string target_path = dos::host_path(target, true);
+  if (missing || backup == nullptr) return rename_into_place(temp, target_path);
+
+  // The old target gets a second name of its own; the new file then takes
+  // the target's name in one rename, and the second name becomes the backup
+  // in another: the target is never missing, and a run beside this one
+  // finds either the old file or a whole new one under its name.
+  if (uint16_t e = dos::take_fault(dos::Op::kReplace)) return {e, 0};
+  std::string aside;
+  bool moved = false;
+  if (int e = set_aside(target_path, "backup", &aside, &moved)) {
+    // Gone since it was looked at (another run moved it): nothing to keep.
+    if (e == ENOENT) return rename_into_place(temp, target_path);
+    return {error_of(e), 0};
+  }
+  const auto give_back = [&] {
+    if (moved) {
+      (void)rename_temporary(aside, target_path);
+    } else {
+      discard_temporary(aside);
+    }
+  };
+  Result r = rename_into_place(temp, target_path);
   if (!r.ok()) {
-    (void)dos::rename(aside, target);
+    give_back();
     return r;
   }
-  r = replace_file(aside, backup);
-  if (!r.ok()) {
-    (void)dos::rename(target, temp);
-    (void)dos::rename(aside, target);
-    return r;
+  const std::string backup_path = dos::host_path(backup, true);
+  uint16_t e = dos::take_fault(dos::Op::kReplace);
+  if (e == 0) {
+    if (int failed = rename_temporary(aside, backup_path)) e = error_of(failed);
   }
+  if (e != 0) {
+    // The old file takes its name again, in one rename over the new one.
+    (void)rename_temporary(aside, target_path);
+    return {e, 0};
+  }
+  // A backup that was already a second name of the old file leaves the
+  // aside name standing (a rename between two names of one file does
+  // nothing).
+  (void)::unlink(aside.c_str());
+  if (folder_part(backup_path) != folder_part(target_path)) sync_folder_of(backup_path);
   return {kOk, 0};
 }
 

@@ -15,7 +15,8 @@ using pc::dos::Result;
 
 // Puts the file `from` in the place of `to`: an existing `to` (matched as
 // `host_path` matches names, so it keeps its name) is replaced at once, never
-// left missing; a new `to` is created as `create` names it. value: 0.
+// left missing; a new `to` is created as `create` names it. `from` is synced
+// to the disk before the rename and the folder after (durable.h). value: 0.
 Result replace_file(const char* from, const char* to);
 // The same for a file given by its Linux path, as it is written.
 Result replace_file_from_host(const std::string& from, const char* to);
@@ -47,15 +48,18 @@ bool temporary_name(const char* name, char mark, char* out, size_t size);
 bool temporary_name_avoiding(const char* name, const char* avoid1, const char* avoid2, char* out,
                              size_t size);
 
-// Puts the finished file `temp` in the place of `target` and keeps the old
-// target, if there is one, under `backup`, whose previous file is deleted.
-// Nothing is deleted before the new file is in place: the old target waits
-// under `aside` while the new file takes its name, and the last step moves
-// it to `backup`, replacing the old backup at once. A failing step undoes the
-// steps before it, so that on failure every file is as it was, `temp`
-// included (the caller removes it). `backup` null: no backup is kept (the
-// target is replaced in one step). The error of the step that failed.
-Result replace_keeping_backup(const char* temp, const char* target, const char* backup,
-                              const char* aside);
+// Puts the finished file at the Linux path `temp` (a temporary file of
+// temporary.h, or any file) in the place of the DOS name `target` and keeps
+// the old target, if there is one, under `backup`, whose previous file is
+// replaced. The new file is synced first; the old target gets a second name
+// of its own (set_aside), the new file takes the target's name in one
+// rename and the second name becomes the backup in another, so that the
+// target is never missing, not even for a run beside this one. A failing
+// step undoes the steps before it: on failure the old target and the old
+// backup are as they were, and `temp` is the caller's to delete (when the
+// backup step failed it is gone already: the old target took its name back
+// over the new file). `backup` null: no backup is kept. The error of the
+// step that failed. Each step counts as a replace for the fault injection.
+Result replace_keeping_backup(const std::string& temp, const char* target, const char* backup);
 
 }  // namespace linux_files

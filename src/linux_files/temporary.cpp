@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "linux_files/durable.h"
 #include "linux_files/replace.h"
 
 namespace linux_files {
@@ -28,6 +29,7 @@ namespace {
 // happens with the three signals blocked.
 struct Slot {
   volatile sig_atomic_t used;
+  volatile sig_atomic_t folder;  // an empty folder, removed after the files
   char path[PATH_MAX];
 };
 Slot g_slots[kMaxTemporaries];
@@ -42,7 +44,10 @@ bool g_handlers_installed = false;
 
 extern "C" void remove_temporaries_and_die(int signal_number) {
   for (Slot& s : g_slots) {
-    if (s.used) ::unlink(s.path);
+    if (s.used && !s.folder) ::unlink(s.path);
+  }
+  for (Slot& s : g_slots) {
+    if (s.used && s.folder) ::rmdir(s.path);
   }
   for (int i = 0; i < kSignalCount; ++i) {
     if (kSignals[i] == signal_number) ::sigaction(signal_number, &g_previous[i], nullptr);
@@ -163,6 +168,7 @@ Reserved reserve(const std::string& stem, std::string* path, Make make) {
     if (made == Made::kTaken) continue;
     if (made == Made::kFailed) return Reserved::kFailed;
     std::memcpy(slot->path, candidate.c_str(), candidate.size() + 1);
+    slot->folder = 0;
     slot->used = 1;
     *path = candidate;
     return Reserved::kCreated;
@@ -236,13 +242,76 @@ int commit_temporary_file(const std::string& path, const std::string& target) {
   if (::stat(replaced.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
     (void)::chmod(path.c_str(), st.st_mode & 07777);
   }
-  int error = 0;
-  if (::rename(path.c_str(), replaced.c_str()) != 0) {
-    error = errno;
+  int error = sync_file(path);
+  if (error == 0 && ::rename(path.c_str(), replaced.c_str()) != 0) error = errno;
+  if (error != 0) {
     ::unlink(path.c_str());
+  } else {
+    sync_folder_of(replaced);
   }
   forget(path);
   return error;
+}
+
+int set_aside(const std::string& path, const char* tag, std::string* aside, bool* moved) {
+  const std::string stem = temporary_stem(path, tag);
+  if (stem.empty()) return ENAMETOOLONG;
+  int error = 0;
+  bool linking = true;
+  Reserved how = Reserved::kFailed;
+  for (int round = 0; round < 2; ++round) {
+    how = reserve(stem, aside, [&](const std::string& candidate) {
+      if (linking) {
+        if (::link(path.c_str(), candidate.c_str()) == 0) return Made::kCreated;
+        error = errno;
+        return error == EEXIST ? Made::kTaken : Made::kFailed;
+      }
+      // No second name on this file system: a name of its own, reserved
+      // exclusively, that the file then moves to.
+      const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      if (fd < 0) {
+        error = errno;
+        return error == EEXIST ? Made::kTaken : Made::kFailed;
+      }
+      ::close(fd);
+      if (::rename(path.c_str(), candidate.c_str()) == 0) return Made::kCreated;
+      error = errno;
+      ::unlink(candidate.c_str());
+      return Made::kFailed;
+    });
+    const bool unsupported = error == EPERM || error == EOPNOTSUPP || error == EMLINK;
+    if (how != Reserved::kFailed || !linking || !unsupported) break;
+    linking = false;
+  }
+  if (how == Reserved::kNoSlot) return EMFILE;
+  if (how == Reserved::kAllTaken) return EEXIST;
+  if (how == Reserved::kFailed) return error != 0 ? error : EIO;
+  *moved = !linking;
+  return 0;
+}
+
+int rename_temporary(const std::string& path, const std::string& to) {
+  SignalsBlocked blocked;
+  if (::rename(path.c_str(), to.c_str()) != 0) return errno;
+  forget(path);
+  return 0;
+}
+
+bool remove_on_signals(const std::string& path, bool folder) {
+  if (path.size() >= PATH_MAX) return false;
+  install_handlers();
+  SignalsBlocked blocked;
+  Slot* slot = free_slot();
+  if (slot == nullptr) return false;
+  std::memcpy(slot->path, path.c_str(), path.size() + 1);
+  slot->folder = folder ? 1 : 0;
+  slot->used = 1;
+  return true;
+}
+
+void keep_on_signals(const std::string& path) {
+  SignalsBlocked blocked;
+  forget(path);
 }
 
 }  // namespace linux_files

@@ -52,8 +52,28 @@ void discard_temporary(const std::string& path);
 // with errno set.
 int create_temporary_file(const std::string& target, const char* tag, std::string* path);
 // Puts it in the place of `target` as `replace_file_exact` does (the old
-// file's permissions kept, a link followed): 0, or the errno of the failed
-// rename, and then the temporary file is deleted.
+// file's permissions kept, a link followed), synced to the disk before the
+// rename and its folder after (see durable.h): 0, or the errno of the failed
+// sync or rename, and then the temporary file is deleted.
 int commit_temporary_file(const std::string& path, const std::string& target);
+
+// Gives the existing file `path` a second name of its own beside it
+// (".NAME.TAG-XXXXXX", a hard link), registered as a temporary file so that
+// the signals delete that name, which loses nothing: the file keeps its own
+// name throughout. On a file system without hard links the file is moved to
+// such a name instead, and `*moved` is set: `path` is then missing until
+// the caller puts a file there again. 0 with `*aside` set, or an errno.
+int set_aside(const std::string& path, const char* tag, std::string* aside, bool* moved);
+
+// Renames a temporary file (or any file) to the Linux path `to`, replacing
+// the name itself, and forgets its registration: 0, or the errno of the
+// failed rename (the file then stays registered under its name).
+int rename_temporary(const std::string& path, const std::string& to);
+
+// Registers a path for the signal handler to remove until `keep_on_signals`:
+// a file of the caller's own making, or (`folder`) a scratch folder, removed
+// after the files once it is empty. False when no slot is free.
+bool remove_on_signals(const std::string& path, bool folder);
+void keep_on_signals(const std::string& path);
 
 }  // namespace linux_files

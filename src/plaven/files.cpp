@@ -175,9 +175,7 @@ const char* Editor::save_macro_file() {
   // only then takes the old one's place; the old file becomes the backup.
   // Until then every file stays as it was.
   char temp[FILE_NAME_SIZE + 8] = {};
-  char aside[FILE_NAME_SIZE + 8] = {};
-  if (!linux_files::temporary_name_avoiding(file_name, backup, nullptr, temp, sizeof temp) ||
-      !linux_files::temporary_name_avoiding(backup, file_name, temp, aside, sizeof aside)) {
+  if (!linux_files::temporary_name_avoiding(file_name, backup, nullptr, temp, sizeof temp)) {
     return kCannotCreate;
   }
   pc::dos::Result created = pc::dos::create(temp, 0);
@@ -205,7 +203,8 @@ const char* Editor::save_macro_file() {
   }
   // A file named like its backup (KEYS.BAK) is simply replaced.
   const bool keep_backup = std::strcmp(backup, file_name) != 0;
-  if (!linux_files::replace_keeping_backup(temp, file_name, keep_backup ? backup : nullptr, aside)
+  if (!linux_files::replace_keeping_backup(pc::dos::host_path(temp, false), file_name,
+                                           keep_backup ? backup : nullptr)
            .ok()) {
     pc::dos::remove(temp);
     return kStrangeDelete;

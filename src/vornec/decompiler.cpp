@@ -3,6 +3,7 @@
 // lines of their own and conditionals spelled out.
 #include "vornec/decompiler.h"
 
+#include "linux_files/temporary.h"
 #include "pc/dos.h"
 #include "vornec/text_writer.h"
 
@@ -134,21 +135,20 @@ Status Decompiler::run() {
   name_with_extension(source, kExtTxt, text_name);
   // The text is written whole under a name of its own first; only then does
   // it take the place of an old text file, which becomes the backup.
-  char temp[kNameCapacity];
-  output_temp_name(run_, text_name, temp);
-  const pc::dos::Result created = pc::dos::create(temp, 0);
-  if (temp[0] == '\0' || !created.ok()) return error_exit(run_, "Cannot create text file");
+  char temp[kTempPathCapacity];
+  const pc::dos::Result created = create_output_temporary(text_name, temp);
+  if (!created.ok()) return error_exit(run_, "Cannot create text file");
   const auto text = static_cast<uint16_t>(created.value);
   out_.begin(&run_, text, run_.options.wrap_width);
 
   if (records() != Status::kOk || out_.flush_text() != Status::kOk) {
     // The run ends here, and the unfinished text goes.
     (void)pc::dos::close(text);
-    (void)pc::dos::remove(temp);
+    linux_files::discard_temporary(temp);
     return Status::kStop;
   }
   if (!pc::dos::close(text).ok()) {
-    (void)pc::dos::remove(temp);
+    linux_files::discard_temporary(temp);
     return error_exit(run_, "Error in closing source file");
   }
   // An old text file that cannot be moved aside is left as it was.

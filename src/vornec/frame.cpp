@@ -5,8 +5,10 @@
 #include <strings.h>
 
 #include <cstring>
+#include <string>
 
 #include "linux_files/replace.h"
+#include "linux_files/temporary.h"
 #include "pc/dos.h"
 #include "vornec/letters.h"
 
@@ -133,24 +135,27 @@ Status parse_command_line(RunContext& run, const uint8_t* psp, Mode* mode) {
   return Status::kOk;
 }
 
-void output_temp_name(const RunContext& run, const char* output_name, char* out) {
-  if (!linux_files::temporary_name_avoiding(output_name, run.options.source_name, nullptr, out,
-                                            kNameCapacity)) {
-    out[0] = '\0';
+pc::dos::Result create_output_temporary(const char* output_name, char* path) {
+  std::string made;
+  const pc::dos::Result created = linux_files::create_temporary(output_name, "vornec", &made);
+  if (!created.ok()) return created;
+  if (made.size() >= kTempPathCapacity) {
+    (void)pc::dos::close(static_cast<uint16_t>(created.value));
+    linux_files::discard_temporary(made);
+    return {pc::dos::kPathNotFound, 0};
   }
+  std::memcpy(path, made.c_str(), made.size() + 1);
+  return created;
 }
 
-bool install_output(const RunContext& run, const char* temp_name, const char* output_name) {
+bool install_output(const RunContext& run, const char* temp_path, const char* output_name) {
   // A source named like the backup (KEYS.BAK) is not deleted to make room
   // for the old output: then the old output is simply replaced.
   const bool keep_backup = strcasecmp(run.options.backup_name, run.options.source_name) != 0;
-  char aside[kNameCapacity];
-  if (!linux_files::temporary_name_avoiding(run.options.backup_name, run.options.source_name,
-                                            nullptr, aside, sizeof aside) ||
-      !linux_files::replace_keeping_backup(temp_name, output_name,
-                                           keep_backup ? run.options.backup_name : nullptr, aside)
+  if (!linux_files::replace_keeping_backup(temp_path, output_name,
+                                           keep_backup ? run.options.backup_name : nullptr)
            .ok()) {
-    (void)pc::dos::remove(temp_name);
+    linux_files::discard_temporary(temp_path);
     return false;
   }
   return true;
@@ -189,7 +194,7 @@ void cleanup_tmp(RunContext& run) {
   if (run.options.keep_tmp && tmp.placed) return;
   tmp.created = false;
   (void)pc::dos::close(tmp.handle);
-  (void)pc::dos::remove(tmp.name);
+  linux_files::discard_temporary(tmp.name);
 }
 
 }  // namespace vornec

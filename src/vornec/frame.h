@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "pc/dos.h"
 #include "vornec/line_map.h"
 #include "vornec/status.h"
 
@@ -26,17 +27,21 @@ struct CommandOptions {
   bool keep_tmp = false;                   // /K
 };
 
-// The temporary file of the preprocessor. The expanded text is written under
-// a temporary name (KEYS.TM$, see output_temp_name) and becomes the .TMP file
-// (`final_name`) only with /K, once the whole text is written; without /K it
-// is deleted at the end. The preprocessor sets `created`, `handle`, `name`
-// and `final_name` when it has created the file, and `placed` when it has
-// put it in place; `cleanup_tmp` reads them.
+// The room for the Linux path of a temporary file (see create_output_temporary).
+inline constexpr size_t kTempPathCapacity = 4096;
+
+// The temporary file of the preprocessor. The expanded text is written to a
+// temporary file of its own (see create_output_temporary) and becomes the
+// .TMP file (`final_name`) only with /K, once the whole text is written;
+// without /K it is deleted at the end. The preprocessor sets `created`,
+// `handle`, `name` (the temporary file's Linux path) and `final_name` when
+// it has created the file, and `placed` when it has put it in place;
+// `cleanup_tmp` reads them.
 struct TmpFile {
   bool created = false;
   bool placed = false;
   uint16_t handle = 0;
-  char name[kNameCapacity] = {};
+  char name[kTempPathCapacity] = {};
   char final_name[kNameCapacity] = {};
 };
 
@@ -74,18 +79,22 @@ Status parse_command_line(RunContext& run, const uint8_t* psp, Mode* mode);
 // bytes at `out`). A name without "." gets one.
 void name_with_extension(const char* name, const char* extension, char* out);
 
-// The name a new output file is written under until it is whole: the
-// output's name with the last letter of its extension replaced by "$"
-// (KEYS.MA$, KEYS.TX$, KEYS.TM$), by "~" when that would be the source's
-// name (kNameCapacity bytes at `out`).
-void output_temp_name(const RunContext& run, const char* output_name, char* out);
+// Creates the file a new output is written to until it is whole: a
+// temporary file of its own beside `output_name` (".keys.mac.vornec-XXXXXX",
+// created exclusively, see linux_files/temporary.h), so that runs beside
+// this one never share it and the signals that end the process delete it.
+// No DOS name is involved: the program only writes it through its handle.
+// value: the handle; `path` (kTempPathCapacity bytes) receives the Linux
+// path. Fails as a DOS create does, or when the path does not fit.
+pc::dos::Result create_output_temporary(const char* output_name, char* path);
 
-// Puts the finished file `temp_name` in the place of `output_name`. An old
-// output becomes the backup (options.backup_name), whose old file is deleted,
-// unless the source itself has the backup's name (KEYS.BAK): then the old
-// output is simply replaced. On failure every file is left as it was and the
-// temporary file is deleted; false.
-bool install_output(const RunContext& run, const char* temp_name, const char* output_name);
+// Puts the finished temporary file `temp_path` in the place of
+// `output_name` (synced to the disk, see linux_files/replace.h). An old
+// output becomes the backup (options.backup_name), whose old file is
+// replaced, unless the source itself has the backup's name (KEYS.BAK): then
+// the old output is simply replaced. On failure every old file is left as
+// it was and the temporary file is deleted; false.
+bool install_output(const RunContext& run, const char* temp_path, const char* output_name);
 
 // Prints "ERROR: " and the message (no line break), runs cleanup_tmp, sets
 // return code 1 and returns kStop for the caller to hand up.

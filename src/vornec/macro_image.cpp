@@ -1,5 +1,6 @@
 #include "vornec/macro_image.h"
 
+#include "linux_files/temporary.h"
 #include "pc/dos.h"
 
 namespace vornec {
@@ -45,10 +46,9 @@ Status write_macro_file(RunContext& run, const MacroImage& image) {
   name_with_extension(run.options.source_name, kExtMac, name);
   // The new file is written whole under a name of its own first; only then
   // does it take the place of an old macro file, which becomes the backup.
-  char temp[kNameCapacity];
-  output_temp_name(run, name, temp);
-  pc::dos::Result created = pc::dos::create(temp, 0);
-  if (temp[0] == '\0' || !created.ok()) return error_exit(run, "Cannot create macro file");
+  char temp[kTempPathCapacity];
+  pc::dos::Result created = create_output_temporary(name, temp);
+  if (!created.ok()) return error_exit(run, "Cannot create macro file");
   uint16_t handle = static_cast<uint16_t>(created.value);
   uint16_t count = static_cast<uint16_t>(image.size());
   pc::dos::Result written = pc::dos::write(handle, image.data(), count);
@@ -61,7 +61,7 @@ Status write_macro_file(RunContext& run, const MacroImage& image) {
   const bool closed = pc::dos::close(handle).ok();
   if (failure == nullptr && !closed) failure = "Error in closing macro file";
   if (failure != nullptr) {
-    (void)pc::dos::remove(temp);
+    linux_files::discard_temporary(temp);
     return error_exit(run, failure);
   }
   // An old macro file that cannot be moved aside is left as it was.

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "linux_files/replace.h"
 #include "linux_files/same_file.h"
+#include "linux_files/temporary.h"
 #include "pc/dos.h"
 #include "vornec/letters.h"
 
@@ -78,9 +78,8 @@ Status Preprocessor::preprocess(RunContext& run, CharSource& source) {
   if (strcasecmp(tmp.final_name, run.options.source_name) == 0) {
     return error_exit(run, kMsgSourceIsTmp);
   }
-  output_temp_name(run, tmp.final_name, tmp.name);
-  pc::dos::Result created = pc::dos::create(tmp.name, 0);
-  if (tmp.name[0] == '\0' || !created.ok()) return error_exit(run, "Error in creating .TMP file");
+  pc::dos::Result created = create_output_temporary(tmp.final_name, tmp.name);
+  if (!created.ok()) return error_exit(run, "Error in creating .TMP file");
   tmp.created = true;
   tmp.placed = false;
   tmp.handle = static_cast<uint16_t>(created.value);
@@ -371,7 +370,7 @@ Status Preprocessor::end_of_file(bool* finished) {
   // The expanded text is whole: with /K it becomes the .TMP file now, so
   // that it stays even when the compilation stops on an error in it.
   if (run_->options.keep_tmp) {
-    if (!linux_files::replace_file(run_->tmp.name, run_->tmp.final_name).ok()) {
+    if (!linux_files::commit_temporary(run_->tmp.name, run_->tmp.final_name).ok()) {
       return error_exit(*run_, "Error in creating .TMP file");
     }
     run_->tmp.placed = true;

@@ -72,6 +72,10 @@ class Replace : public DosDirectory {
 
 using Files = std::map<std::string, std::string>;
 
+// The old file gets a second name, the new one takes the target's name, the
+// second name becomes the backup: each step failing in turn leaves the old
+// files as they were (the new one is the caller's to delete; after the last
+// step it is gone, the old file having taken its name back over it).
 TEST_F(Replace, KeepingTheBackup) {
   const Files before = {{"keys.ma$", "new"}, {"keys.mac", "old"}, {"keys.bak", "older"}};
   const Files after = {{"keys.mac", "new"}, {"keys.bak", "old"}};
@@ -79,40 +83,45 @@ TEST_F(Replace, KeepingTheBackup) {
     const char* what;
     dos::Op op;
     int skip;
+    bool new_file_kept;
   } faults[] = {
-      {"attributes of the target", dos::Op::kGetAttributes, 0},
-      {"old file aside", dos::Op::kRename, 0},
-      {"new file into its place", dos::Op::kRename, 1},
-      {"old file over the backup", dos::Op::kReplace, 0},
+      {"attributes of the target", dos::Op::kGetAttributes, 0, true},
+      {"old file's second name", dos::Op::kReplace, 0, true},
+      {"new file into its place", dos::Op::kReplace, 1, true},
+      {"old file over the backup", dos::Op::kReplace, 2, false},
   };
   for (const auto& f : faults) {
     SCOPED_TRACE(f.what);
     for (const auto& [name, bytes] : before) put(name, bytes);
     dos::inject_error(f.op, dos::kAccessDenied, f.skip);
-    EXPECT_FALSE(
-        linux_files::replace_keeping_backup("KEYS.MA$", "KEYS.MAC", "KEYS.BAK", "KEYS.BA$").ok());
+    EXPECT_FALSE(linux_files::replace_keeping_backup("keys.ma$", "KEYS.MAC", "KEYS.BAK").ok());
     dos::clear_faults();
-    EXPECT_EQ(files(), before);
+    Files expected = before;
+    if (!f.new_file_kept) expected.erase("keys.ma$");
+    EXPECT_EQ(files(), expected);
   }
-  EXPECT_TRUE(
-      linux_files::replace_keeping_backup("KEYS.MA$", "KEYS.MAC", "KEYS.BAK", "KEYS.BA$").ok());
+  put("keys.ma$", "new");
+  EXPECT_TRUE(linux_files::replace_keeping_backup("keys.ma$", "KEYS.MAC", "KEYS.BAK").ok());
   EXPECT_EQ(files(), after);
+  // A backup that is already another name of the old file.
+  put("keys.ma$", "newer");
+  ASSERT_EQ(::unlink("keys.bak"), 0);
+  ASSERT_EQ(::link("keys.mac", "keys.bak"), 0);
+  EXPECT_TRUE(linux_files::replace_keeping_backup("keys.ma$", "KEYS.MAC", "KEYS.BAK").ok());
+  EXPECT_EQ(files(), (Files{{"keys.mac", "newer"}, {"keys.bak", "new"}}));
 }
 
 TEST_F(Replace, WithoutOldFileOrBackup) {
   put("keys.ma$", "new");
-  EXPECT_TRUE(
-      linux_files::replace_keeping_backup("KEYS.MA$", "KEYS.MAC", "KEYS.BAK", "KEYS.BA$").ok());
+  EXPECT_TRUE(linux_files::replace_keeping_backup("keys.ma$", "KEYS.MAC", "KEYS.BAK").ok());
   EXPECT_EQ(files(), (Files{{"keys.mac", "new"}}));
   put("keys.ma$", "newer");
-  EXPECT_TRUE(
-      linux_files::replace_keeping_backup("KEYS.MA$", "KEYS.MAC", nullptr, "KEYS.BA$").ok());
+  EXPECT_TRUE(linux_files::replace_keeping_backup("keys.ma$", "KEYS.MAC", nullptr).ok());
   EXPECT_EQ(files(), (Files{{"keys.mac", "newer"}}));
   // A directory of the target's name is not replaced.
   ASSERT_EQ(mkdir("keys.txt", 0755), 0);
   put("keys.tx$", "text");
-  EXPECT_FALSE(
-      linux_files::replace_keeping_backup("KEYS.TX$", "KEYS.TXT", "KEYS.BAK", "KEYS.BA$").ok());
+  EXPECT_FALSE(linux_files::replace_keeping_backup("keys.tx$", "KEYS.TXT", "KEYS.BAK").ok());
 }
 
 TEST_F(Replace, DevicesAndLinksAreMarked) {

@@ -220,7 +220,7 @@ TEST(Save, RenameAndCreateFailures) {
     Session s;
     write_file(s.path("keys.mac"), kTwoMacros);
     s.run({"keys"}, {});
-    pc::dos::inject_error(pc::dos::Op::kRename, pc::dos::kAccessDenied);
+    pc::dos::inject_error(pc::dos::Op::kReplace, pc::dos::kAccessDenied);
     pc::bios::push_key(plain('Y'));
     s.editor().cmd_exit();
     EXPECT_EQ(std::string(s.editor().final_message()), "Strange delete error on old file!\r\n");

@@ -208,10 +208,10 @@ INSTANTIATE_TEST_SUITE_P(Faults, CompileFault, ::testing::ValuesIn(fault_cases()
                          });
 
 // The whole new macro file takes the old one's place in three steps: the
-// old file moves aside (KEYS.BA$), the new one takes its name, and the old
-// one replaces the old backup. When a step fails (or whether the old file
-// exists cannot be told) the steps before it are undone: the run stops and
-// every old file stays as it was.
+// old file gets a second name of its own, the new one takes its name, and
+// the second name replaces the old backup. When a step fails (or whether the
+// old file exists cannot be told) the steps before it are undone: the run
+// stops and every old file stays as it was.
 TEST(CompileFiles, OldFilesStayWhenTheNewFileCannotTakeItsPlace) {
   const Bytes plain = "[ASSIGN a]x";  // the same macro file, without directives for /N
   const struct {
@@ -224,17 +224,17 @@ TEST(CompileFiles, OldFilesStayWhenTheNewFileCannotTakeItsPlace) {
     bool stops;
     const Bytes* bak_after;  // keys.bak afterwards; nullptr: none
   } cases[] = {
-      {"old backup cannot be replaced", Op::kReplace, 0, true, true, {}, true, &kOldBak},
-      {"old backup cannot be replaced, /N", Op::kReplace, 0, true, true, {"/N"}, true, &kOldBak},
-      {"move aside fails", Op::kRename, 0, true, false, {}, true, nullptr},
-      {"move aside fails, /N", Op::kRename, 0, true, false, {"/N"}, true, nullptr},
-      {"move aside fails with an old backup", Op::kRename, 0, true, true, {}, true, &kOldBak},
-      {"new file cannot take the name", Op::kRename, 1, true, true, {"/N"}, true, &kOldBak},
+      {"old backup cannot be replaced", Op::kReplace, 2, true, true, {}, true, &kOldBak},
+      {"old backup cannot be replaced, /N", Op::kReplace, 2, true, true, {"/N"}, true, &kOldBak},
+      {"no second name", Op::kReplace, 0, true, false, {}, true, nullptr},
+      {"no second name, /N", Op::kReplace, 0, true, false, {"/N"}, true, nullptr},
+      {"no second name, with an old backup", Op::kReplace, 0, true, true, {}, true, &kOldBak},
+      {"new file cannot take the name", Op::kReplace, 1, true, true, {"/N"}, true, &kOldBak},
       {"attributes cannot be read", Op::kGetAttributes, 0, true, true, {}, true, &kOldBak},
       // No step deletes a file: a failing delete loses nothing.
       {"a delete fails", Op::kRemove, 0, true, false, {"/N"}, false, &kOldMac},
       // No old macro file: the new one only takes its name.
-      {"no old macro file, rename fails", Op::kRename, 0, false, true, {}, true, &kOldBak},
+      {"no old macro file, rename fails", Op::kReplace, 0, false, true, {}, true, &kOldBak},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -270,20 +270,25 @@ TEST(CompileFiles, OldFilesStayWhenTheNewFileCannotTakeItsPlace) {
   }
 }
 
-// A killed run may leave its temporary files: KEYS.MA$ (the new macro file,
-// not yet in place) and KEYS.BA$ (the old one on its way to the backup).
-// The next run writes over the first and deletes the second.
-TEST(CompileFiles, LeftoversOfAKilledRunGo) {
+// The temporary files are of the run's own making: files beside the output
+// named as DOS programs name theirs (KEYS.MA$, KEYS.BA$, KEYS.TM$) are a
+// user's, and stay as they were.
+TEST(CompileFiles, FilesNamedLikeTemporariesAreLeftAlone) {
   TempDir dir;
   write_file("keys.mac", kOldMac);
   write_file("keys.bak", kOldBak);
   write_file("keys.ma$", "half written");
   write_file("keys.ba$", "older macro file");
+  write_file("keys.tm$", "expanded");
   compile_test::Outcome o = compile_here(kGood);
   EXPECT_EQ(o.code, 0) << o.console;
   EXPECT_EQ(o.mac, kGoodMac);
   EXPECT_EQ(read_file("keys.bak"), kOldMac);
-  EXPECT_EQ(vornec_test::files_here(), (std::set<std::string>{"keys.bak", "keys.mac", "keys.txt"}));
+  EXPECT_EQ(read_file("keys.ma$"), "half written");
+  EXPECT_EQ(read_file("keys.ba$"), "older macro file");
+  EXPECT_EQ(read_file("keys.tm$"), "expanded");
+  EXPECT_EQ(vornec_test::files_here(), (std::set<std::string>{"keys.bak", "keys.ba$", "keys.mac",
+                                                              "keys.ma$", "keys.tm$", "keys.txt"}));
 }
 
 // A source whose name is one of the temporary names is never written over.

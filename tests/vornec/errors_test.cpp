@@ -48,7 +48,7 @@ const char* const OLD = "old text\r\n";
 const char* const BAK = "old backup\r\n";
 
 // Every failure leaves the old text and the old backup as they were: the
-// new text is written under a name of its own (KEYS.TX$) and takes the place
+// new text is written to a temporary file of its own and takes the place
 // of the old one only when it is whole.
 const FaultCase kCases[] = {
     // Reading the macro file.
@@ -66,13 +66,13 @@ const FaultCase kCases[] = {
      "Error in writing text macro file", OLD, BAK},
     {"close_of_text_file_fails", true, Op::kClose, 1, 0, kGoFile, "Error in closing source file",
      OLD, BAK},
-    // The text is whole, but the old text cannot be moved aside, the new one
-    // cannot take its name, or the old backup cannot be replaced.
+    // The text is whole, but the old text cannot get a second name, the new
+    // one cannot take its name, or the old backup cannot be replaced.
     {"attributes_unreadable", true, Op::kGetAttributes, 0, 0, kGoFile, "Cannot create text file",
      OLD, BAK},
-    {"rename_fails", true, Op::kRename, 0, 0, kGoFile, "Cannot create text file", OLD, BAK},
-    {"second_rename_fails", true, Op::kRename, 1, 0, kGoFile, "Cannot create text file", OLD, BAK},
-    {"old_backup_cannot_be_replaced", true, Op::kReplace, 0, 0, kGoFile, "Cannot create text file",
+    {"second_name_fails", true, Op::kReplace, 0, 0, kGoFile, "Cannot create text file", OLD, BAK},
+    {"rename_fails", true, Op::kReplace, 1, 0, kGoFile, "Cannot create text file", OLD, BAK},
+    {"old_backup_cannot_be_replaced", true, Op::kReplace, 2, 0, kGoFile, "Cannot create text file",
      OLD, BAK},
     // Not a macro file: found before anything takes the old text's place.
     {"not_a_macro_file", false, Op::kOpen, 0, 0, words({0x1234, 0}), "Not a valid macro file", OLD,
@@ -143,7 +143,8 @@ TEST(DecompileFiles, MissingMacroFileTouchesNothing) {
 }
 
 // The old text replaces the old backup; the names match files on disk in
-// any case, and the files made anew get lower-case names.
+// any case: the new text takes the old one's name as it is spelt, and the
+// backup made anew gets a lower-case name.
 TEST(DecompileFiles, BackupReplacesOldBackup) {
   vornec_test::TempDir dir;
   write_file("Keys.Mac", kGoFile);
@@ -157,11 +158,11 @@ TEST(DecompileFiles, BackupReplacesOldBackup) {
     names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   ASSERT_EQ(names.size(), 3u);
-  EXPECT_EQ(names[0], "Keys.Mac");
-  EXPECT_EQ(names[1], "keys.bak");
-  EXPECT_EQ(names[2], "keys.txt");
+  EXPECT_EQ(names[0], "KEYS.TXT");
+  EXPECT_EQ(names[1], "Keys.Mac");
+  EXPECT_EQ(names[2], "keys.bak");
   EXPECT_EQ(read_file("keys.bak"), kOldText);
-  EXPECT_EQ(read_file("keys.txt"), kGoText);
+  EXPECT_EQ(read_file("KEYS.TXT"), kGoText);
 }
 
 // Without an old text file nothing is backed up, and a new file gets a

@@ -83,7 +83,7 @@ TEST_F(FrameTest, CleanupTmp) {
     RunContext run;
     run.options.skip_preprocess = c.skip;
     run.options.keep_tmp = c.keep;
-    std::strcpy(run.tmp.name, "KEYS.TMP");
+    std::strcpy(run.tmp.name, "keys.tmp");
     if (c.created) {
       const auto opened = pc::dos::open("KEYS.TMP", pc::dos::kOpenReadWrite);
       ASSERT_TRUE(opened.ok());
@@ -101,17 +101,17 @@ TEST_F(FrameTest, CleanupTmp) {
   }
 }
 
+// The close and the delete of the clean-up fail (no such handle, no such
+// folder): the error exit is as ever.
 TEST_F(FrameTest, CleanupTmpIgnoresFailures) {
-  vornec_test::write_file("keys.tmp", "expanded");
   RunContext run;
-  std::strcpy(run.tmp.name, "KEYS.TMP");
+  std::strcpy(run.tmp.name, "gone/keys.tmp");
   run.tmp.created = true;
   run.tmp.handle = 9;  // not open
-  pc::dos::inject_error(pc::dos::Op::kRemove, pc::dos::kAccessDenied);
   EXPECT_EQ(vornec::error_exit(run, "Disk full error"), Status::kStop);
   EXPECT_EQ(console_.text, "ERROR: Disk full error");
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_TRUE(vornec_test::exists("keys.tmp"));
+  EXPECT_FALSE(run.tmp.created);
 }
 
 TEST_F(FrameTest, PrintTextPrintsDollarSigns) {
