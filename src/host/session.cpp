@@ -158,13 +158,34 @@ bool Session::save(std::string_view name, std::string* name_after) {
 
 namespace {
 
-// A request for the Linux file `path`: its upper-cased name goes to the
+// The name of the stand-in's own that a request carries for a path whose
+// last part is too long for the request's name buffer, with the path's
+// extension.
+constexpr char kLongPathName[] = "LONGPATH";
+
+// The name a request carries for the Linux file `path`: the path
+// upper-cased, as the add-ins match names. A path too long for the
+// request's 128-byte name buffer goes as its last part alone, or as
+// LONGPATH with its extension: the add-ins see the extension they match,
+// and OpenFile maps the name back to the path.
+std::string request_name(const std::string& path) {
+  const std::string name = upper(path);
+  if (name.size() < kNameBufferSize) return name;
+  const size_t slash = name.rfind('/');
+  const std::string last = slash == std::string::npos ? name : name.substr(slash + 1);
+  if (!last.empty() && last.size() < kNameBufferSize) return last;
+  const size_t dot = last.rfind('.');
+  const std::string extension = dot == std::string::npos ? std::string() : last.substr(dot);
+  return (kLongPathName + extension).substr(0, kNameBufferSize - 1);
+}
+
+// A request for the Linux file `path`: its name (request_name) goes to the
 // add-ins, and the stand-in opens or creates `path` itself.
 template <typename Send>
 bool with_exact_path(const std::string& path, Send send) {
   Sheet* s = resident_sheet();
   if (!s) return false;
-  const std::string name = upper(path).substr(0, kNameBufferSize - 1);
+  const std::string name = request_name(path);
   s->exact_paths[name] = path;
   const bool ok = send(name);
   s->exact_paths.clear();

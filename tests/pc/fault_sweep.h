@@ -7,15 +7,22 @@
 // a successful run, when the job reports success, or else exactly those
 // before it: nothing half written, nothing lost, no temporary file left. A
 // failed delete may leave the file it was to delete, but changes no other.
+// Last, the job runs under file-size limits (ulimit -f) that each output of
+// a successful run passes, with SIGXFSZ ignored as the programs ignore it:
+// the write that passes the limit stores what fits and the next fails.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -60,11 +67,35 @@ struct Fault {
   bool short_write = false;
   pc::dos::Op op = pc::dos::Op::kCreate;
   int n = 0;
+  long size_limit = -1;  // >= 0: a file-size limit of that many bytes instead
   std::string text() const {
+    if (size_limit >= 0) return "file-size limit " + std::to_string(size_limit);
     return (short_write ? std::string("short write")
                         : "op " + std::to_string(static_cast<int>(op))) +
            " #" + std::to_string(n);
   }
+};
+
+// A file-size limit for its lifetime, with SIGXFSZ ignored.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(long bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    old_handler_ = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old_;
+    limit.rlim_cur = static_cast<rlim_t>(bytes);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    ::signal(SIGXFSZ, old_handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit old_{};
+  sighandler_t old_handler_ = SIG_DFL;
 };
 
 // Runs the job under one fault; false when the fault was never reached.
@@ -74,13 +105,17 @@ inline bool run_one(const Setup& setup, const Job& job, const Files& after, cons
   setup();
   const Files before = files_here();
   pc::dos::clear_faults();
-  const bool ok = job([&fault] {
-    if (fault.short_write) {
+  std::unique_ptr<FileSizeLimit> limit;
+  const bool ok = job([&fault, &limit] {
+    if (fault.size_limit >= 0) {
+      limit = std::make_unique<FileSizeLimit>(fault.size_limit);
+    } else if (fault.short_write) {
       pc::dos::inject_short_write(0, fault.n);
     } else {
       pc::dos::inject_error(fault.op, pc::dos::kAccessDenied, fault.n);
     }
   });
+  limit.reset();
   const bool reached = !pc::dos::faults_pending();
   pc::dos::clear_faults();
   pc::dos::reset();
@@ -135,6 +170,29 @@ inline int sweep(const Setup& setup, const Job& job, const std::set<std::string>
   }
   for (int n = 0; n < kLimit; ++n) {
     if (!run_one(setup, job, after, Fault{true, pc::dos::Op::kWrite, n}, may_be_new, &runs)) break;
+  }
+  // Limits below the largest file the run writes: none, a byte, the
+  // add-ins' and the DOS programs' block sizes, half of it, a byte short.
+  const Files before = [&] {
+    clear_here();
+    setup();
+    return files_here();
+  }();
+  long largest = 0;
+  for (const auto& [name, bytes] : after) {
+    auto old = before.find(name);
+    if (old == before.end() || old->second != bytes) {
+      largest = std::max(largest, static_cast<long>(bytes.size()));
+    }
+  }
+  std::set<long> limits;
+  for (long l : {0L, 1L, 256L, 512L, largest / 2, largest - 1}) {
+    if (l >= 0 && l < largest) limits.insert(l);
+  }
+  for (long l : limits) {
+    Fault f;
+    f.size_limit = l;
+    run_one(setup, job, after, f, may_be_new, &runs);
   }
   return runs;
 }
