@@ -22,14 +22,14 @@
 // that order, every pass repeated as many times as the iteration count.
 //
 // Memory is linear in the cells and the formulas' code; capacities per
-// formula are fixed (program.h).
+// formula are fixed (compiled.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "calc/program.h"
+#include "calc/compiled.h"
 #include "calc/value.h"
 
 namespace calc {

@@ -2,7 +2,7 @@
 // operators wait on a stack of their own until one that binds less tightly
 // (or the end of the expression) comes, the order the sheet's precedence
 // gives (equal precedence groups from the left).
-#include "calc/program.h"
+#include "calc/compiled.h"
 
 #include <utility>
 
