@@ -8,14 +8,11 @@
 #include <span>
 #include <vector>
 
-#include "addin/cell_record.h"
 #include "addins.h"
 #include "host/session.h"
-#include "korcelt/cdf.h"
-#include "kordave/dbf_reader.h"
 #include "linux_files/temporary.h"
-#include "pc/le_bytes.h"
 #include "sheet/address.h"
+#include "tolva/faces.h"
 #include "tolva/file_probe.h"
 #include "tolva/formats.h"
 #include "tolva/interchange.h"
@@ -36,32 +33,6 @@ void start_all(host::Session& s) {
 
 void fail(const std::string& name, const std::string& reason) {
   std::fprintf(stderr, "tolva: %s: %s\n", name.c_str(), reason.c_str());
-}
-
-// Why KORDAVE refused a table, where its load status says more than the
-// file's first bytes (those name the layouts it does not read, and the
-// record counts).
-struct TableRefusal {
-  kordave::LoadStatus status;
-  const char* why;
-};
-const TableRefusal kTableRefusals[] = {
-    {kordave::LoadStatus::kBadHeader,
-     "its header is damaged (more field descriptors than the layout holds, a record length "
-     "below 2, or a header length shorter than its descriptors)"},
-    {kordave::LoadStatus::kCutShort, "it is cut short: the file ends before its records"},
-    {kordave::LoadStatus::kCellRefused, "the sheet refused one of its cells"},
-    {kordave::LoadStatus::kReadFailed, "a read of the file failed"},
-};
-
-std::string table_refusal(const std::string& path) {
-  const kordave::LoadStatus status = kordave::last_load_status();
-  for (const TableRefusal& r : kTableRefusals) {
-    if (r.status != status) continue;
-    const std::string what = tolva::describe_file(path);
-    return (what.empty() ? std::string() : what + ": ") + r.why;
-  }
-  return tolva::load_refusal(path);
 }
 
 // What a load found beside the cells: the table's language-driver byte,
@@ -109,21 +80,20 @@ bool load(host::Session& s, const std::string& path, const ConvertOptions& optio
   if (reason.empty()) {
     if (s.host_requests().size() > before) {
       reason = tolva::no_addin(s.programs(), path, true);
-    } else if (tolva::extension_of(path) == ".DBF") {
-      reason = table_refusal(path);
     } else {
-      reason = tolva::load_refusal(path);
+      const addin::Program* p = tolva::program_for(s.programs(), tolva::extension_of(path));
+      reason = tolva::load_refusal(path, p ? addin::last_load(*p) : addin::LoadRecord{});
     }
   }
   fail(path, reason);
   return false;
 }
 
-// What the load of `path` did not take into the sheet (memo texts count as
-// taken when `memos_shown`).
-void note_load_losses(const std::string& path, const Loaded& loaded, bool memos_shown,
-                      tolva::LossReport* report) {
-  const std::string ext = tolva::extension_of(path);
+// What the load of `path` did not take into the sheet: a CSV file's
+// characters and fields cut, else what the add-in's face notes of its load
+// (memo texts count as taken when `memos_shown`).
+void note_load_losses(const host::Session& s, const std::string& path, const Loaded& loaded,
+                      bool memos_shown, tolva::LossReport* report) {
   for (const tolva::CsvCell& c : loaded.csv.cells) {
     const std::string place = sheet::cell_name(c.row, c.column);
     if (c.lost) {
@@ -136,21 +106,9 @@ void note_load_losses(const std::string& path, const Loaded& loaded, bool memos_
                                                " characters)");
     }
   }
-  if (ext == ".CDF") {
-    const korcelt::DroppedFields& d = korcelt::last_load_dropped();
-    uint32_t counted = 0;
-    for (uint32_t i = 0; i < d.lines && i < korcelt::DroppedFields::kNoted; ++i) {
-      const uint32_t dropped = d.widths[i] - sheet::kMaxColumn;
-      report->add(
-          tolva::Loss::kFieldsDropped,
-          "row " + std::to_string(d.rows[i]) + " (" + std::to_string(d.widths[i]) + " fields)",
-          dropped);
-      counted += dropped;
-    }
-    // The lines past the noted ones.
-    if (d.fields > counted) report->add(tolva::Loss::kFieldsDropped, "", d.fields - counted);
-  } else if (ext == ".DBF") {
-    tolva::note_table_losses(path, memos_shown && loaded.memos, report);
+  const addin::Program* p = tolva::program_for(s.programs(), tolva::extension_of(path));
+  if (p && p->face->load_notes) {
+    p->face->load_notes(path, addin::last_load(*p), memos_shown && loaded.memos, *report);
   }
 }
 
@@ -234,7 +192,7 @@ int convert_file(const std::string& in, const std::string& out, bool to_stdout,
   Loaded loaded;
   if (!load(s, in, options, writer.carries_memos, &loaded)) return 1;
   tolva::LossReport load_losses, save_losses;
-  note_load_losses(in, loaded, writer.carries_memos, &load_losses);
+  note_load_losses(s, in, loaded, writer.carries_memos, &load_losses);
   const size_t loaded_cells = s.cell_count();
   tolva::WriteRequest request;
   request.session = &s;
@@ -279,7 +237,7 @@ int dump_file(const std::string& file, const ConvertOptions& options) {
   const bool memos = tolva::find_writer(name)->carries_memos;
   if (!load(s, file, options, memos, &loaded)) return 1;
   tolva::LossReport losses;
-  note_load_losses(file, loaded, memos, &losses);
+  note_load_losses(s, file, loaded, memos, &losses);
   tolva::WriteRequest request;
   request.session = &s;
   request.text = &options.text;

@@ -6,7 +6,8 @@
 //
 // The tolva launcher starts every add-in whose folder has a program.cpp: it
 // declares and lists `<folder>::program()` for each such folder at build
-// time, so a new add-in needs no edit anywhere else.
+// time, so a new add-in needs no edit anywhere else. Its face in tolva
+// (addin/face.h) is defined beside it, in its library <name>_format.
 //
 // The runtime does the rest: start-up (banner, signature mark, command-line
 // scan), the install check, install, status and unload, attach and detach,
@@ -18,6 +19,7 @@
 
 #include <cstdint>
 
+#include "addin/face.h"
 #include "pc/memory.h"
 
 namespace addin {
@@ -34,14 +36,6 @@ using Routine = bool (*)(Context& ctx);
 struct Option {
   uint8_t letter;
   uint8_t value;
-};
-
-// A kind of file the add-in takes, as tolva lists it: the extension and
-// what the file is.
-struct FileFormat {
-  const char* extension;  // ".CDF"
-  const char* description;
-  const char* names;  // the files it takes, when not every NAME.EXT (nullptr)
 };
 
 struct Program {
@@ -88,10 +82,10 @@ struct Program {
   // nullptr: a save request for a recognised name is taken and fails at once.
   Routine save;
 
-  // The kinds of file it loads (and saves, with a save routine), as tolva's
-  // help and its table of formats list them.
-  const FileFormat* formats;
-  uint8_t format_count;
+  // Its face in tolva (addin/face.h): the kinds of file it loads (and
+  // saves, with a save routine), as tolva's help and its table of formats
+  // list them, and what tolva knows of them; defined in <name>_format.
+  const Face* face;
 };
 
 // The add-in's view of the request in progress, filled by the runtime's
@@ -110,6 +104,7 @@ struct Context {
   uint32_t length = 0;      // its length as OpenFile gave it
   uint16_t key_handle = 0;  // KORBALT: the key file and its length
   uint32_t key_length = 0;
+  LoadRecord record;  // what a load routine leaves for tolva
 
   // `offset` bytes into the add-in's own area.
   pc::FarPtr own(uint16_t offset = 0) const;
@@ -118,6 +113,10 @@ struct Context {
   // The I/O error flag byte shared by the buffered readers and the writer.
   pc::FarPtr error_flag() const;
 };
+
+// What the last load request `program` took left in `Context::record`
+// (empty before any).
+const LoadRecord& last_load(const Program& program);
 
 // The runtime's standard maker lines.
 extern const char* const kStandardMakerLines[];

@@ -228,6 +228,24 @@ bool load_with_key_file(const Copy& c, Context& ctx) {
   return ok;
 }
 
+// The last load record of each add-in (a table of fixed size: one entry a
+// program of the session).
+struct KeptRecord {
+  const Program* program = nullptr;
+  LoadRecord record;
+};
+constexpr int kKeptRecords = 16;
+KeptRecord g_kept[kKeptRecords];
+
+void keep_record(const Program* program, const LoadRecord& record) {
+  for (KeptRecord& k : g_kept) {
+    if (k.program == program || k.program == nullptr) {
+      k = KeptRecord{program, record};
+      return;
+    }
+  }
+}
+
 // Load handler: true when the request is taken, with its result in `ok`.
 bool load_handler(const Copy& c, const pc::Regs& r, bool* ok) {
   int match = match_name(*c.program, pc::far_ptr(r.es, r.di));
@@ -248,6 +266,7 @@ bool load_handler(const Copy& c, const pc::Regs& r, bool* ok) {
     }
   }
   if (!result) pc::mem::set8(ctx.name, 0);
+  keep_record(c.program, ctx.record);
   *ok = result;
   return true;
 }
@@ -415,6 +434,14 @@ int run_program(const Program& program, const char* tail) {
   pc::Regs regs;
   pc::far::call(pc::far_ptr(lp.code_segment, kCodeStartup), regs);
   return regs.ax;
+}
+
+const LoadRecord& last_load(const Program& program) {
+  static const LoadRecord kNone;
+  for (const KeptRecord& k : g_kept) {
+    if (k.program == &program) return k.record;
+  }
+  return kNone;
 }
 
 }  // namespace addin

@@ -2,17 +2,12 @@
 // and imports; a save request for one of them is refused.
 #include "korbalt/program.h"
 
+#include "korbalt/face.h"
 #include "korbalt/importer.h"
 #include "korbalt/layouts.h"
 
 namespace korbalt {
 namespace {
-
-const addin::FileFormat kFormats[] = {
-    {".DAT", "accounting master file (with its .KEY)",
-     "the accounting files QRX-Fnn.DAT and QR9-Fnn.DAT (nn 00 to 06, but not 05) and "
-     "QT9-F00.DAT"},
-};
 
 const addin::Program kProgram = {
     .name = "KORBALT",
@@ -30,8 +25,7 @@ const addin::Program kProgram = {
     .own_size = kOwnSize,
     .load = import_file,
     .save = nullptr,
-    .formats = kFormats,
-    .format_count = 1,
+    .face = &face(),
 };
 
 }  // namespace

@@ -14,45 +14,6 @@ constexpr uint8_t kCr = 0x0D;
 constexpr uint8_t kLf = 0x0A;
 constexpr uint8_t kBlank = ' ';
 
-bool is_digit(uint8_t c) {
-  return c >= '0' && c <= '9';
-}
-bool is_sign(uint8_t c) {
-  return c == '+' || c == '-';
-}
-
-}  // namespace
-
-bool is_number(const uint8_t* t, uint16_t n) {
-  uint16_t i = 0;
-  while (i < n && t[i] == kBlank) ++i;
-  if (i == n) return false;
-  if (is_sign(t[i])) ++i;
-  bool point = false;
-  if (i < n && t[i] == '.') {
-    point = true;
-    ++i;
-  }
-  if (i == n || !is_digit(t[i])) return false;
-  while (i < n && (is_digit(t[i]) || t[i] == '.')) {
-    if (t[i] == '.') {
-      if (point) return false;
-      point = true;
-    }
-    ++i;
-  }
-  if (i < n && (t[i] == 'E' || t[i] == 'e')) {
-    ++i;
-    if (i < n && is_sign(t[i])) ++i;
-    if (i == n || !is_digit(t[i])) return false;
-    while (i < n && is_digit(t[i])) ++i;
-  }
-  while (i < n && t[i] == kBlank) ++i;
-  return i == n;
-}
-
-namespace {
-
 // Stores the field of `length` bytes at the field buffer as a cell, its
 // record built in place around the text.
 bool store_field(addin::Context& ctx, uint16_t length, uint16_t row, uint8_t column) {
@@ -78,16 +39,11 @@ bool store_field(addin::Context& ctx, uint16_t length, uint16_t row, uint8_t col
   return addin::StoreCell(ctx, at);
 }
 
-DroppedFields g_dropped;
-
 }  // namespace
 
-const DroppedFields& last_load_dropped() {
-  return g_dropped;
-}
-
 bool load(addin::Context& ctx) {
-  g_dropped = DroppedFields{};
+  // What the load drops, for tolva (the face's load notes).
+  addin::LoadRecord& dropped = ctx.record;
   uint32_t fields_in_line = 0;
   addin::Reader in;
   in.start(ctx, ctx.handle, 0, /*end_mark=*/true);
@@ -134,14 +90,14 @@ bool load(addin::Context& ctx) {
     // Fields beyond the spreadsheet's last column are dropped; the rest of
     // the line still has to be read.
     if (column <= sheet::kMaxColumn && !store_field(ctx, n, row, column)) return false;
-    if (column > sheet::kMaxColumn) ++g_dropped.fields;
+    if (column > sheet::kMaxColumn) ++dropped.count;
     ++fields_in_line;
     if ((last == kCr || last == addin::kEndOfData) && fields_in_line > sheet::kMaxColumn) {
-      if (g_dropped.lines < DroppedFields::kNoted) {
-        g_dropped.rows[g_dropped.lines] = row;
-        g_dropped.widths[g_dropped.lines] = fields_in_line;
+      if (dropped.places < addin::LoadRecord::kNoted) {
+        dropped.rows[dropped.places] = row;
+        dropped.amounts[dropped.places] = fields_in_line;
       }
-      ++g_dropped.lines;
+      ++dropped.places;
     }
     if (last == kCr) fields_in_line = 0;
     if (last == addin::kEndOfData) break;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "addin/program.h"
+#include "korcelt/number_rule.h"
 
 namespace korcelt {
 
@@ -18,25 +19,14 @@ constexpr uint16_t kFieldMax = 255;
 constexpr uint16_t kFieldBuffer = 0x10;  // offset in the own area
 constexpr uint16_t kOwnSize = kFieldBuffer + kFieldMax + 1 + 2 + 0x10;
 
-// True when the `length` bytes of `text` are a number: optional blanks, a
-// sign, digits with at most one point (at least one digit), an optional
-// exponent "E"/"e" with an optional sign and at least one digit, then only
-// blanks.
-bool is_number(const uint8_t* text, uint16_t length);
-
+// Loads the file; the fields of a line after its 254th, beyond the sheet's
+// last column, are dropped (the line is still read to its end, and the load
+// succeeds) and noted in `ctx.record`: `count` the fields dropped in all,
+// `places` the lines that lost fields, `rows` and `amounts` the first
+// lines' rows and numbers of fields. The add-in itself says nothing of
+// them; tolva reports them.
 bool load(addin::Context& ctx);
 
-// What the last load dropped: the fields of a line after its 254th, beyond
-// the sheet's last column (the line is still read to its end, and the load
-// succeeds). The front end reports them; the add-in itself says nothing.
-struct DroppedFields {
-  static constexpr int kNoted = 5;
-  uint32_t fields = 0;  // fields dropped in all
-  uint32_t lines = 0;   // lines that lost fields
-  uint16_t rows[kNoted] = {};
-  uint32_t widths[kNoted] = {};  // the number of fields of each noted line
-};
-const DroppedFields& last_load_dropped();
 bool save(addin::Context& ctx);
 
 }  // namespace korcelt

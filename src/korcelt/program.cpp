@@ -1,16 +1,13 @@
 #include "korcelt/program.h"
 
 #include "korcelt/cdf.h"
+#include "korcelt/face.h"
 
 namespace korcelt {
 namespace {
 
 // The list holds the one extension twice.
 const char* const kNames[] = {".CDF", ".CDF"};
-
-const addin::FileFormat kFormats[] = {
-    {".CDF", "comma-delimited text"},
-};
 
 const addin::Program kProgram = {
     .name = "KORCELT",
@@ -28,8 +25,7 @@ const addin::Program kProgram = {
     .own_size = kOwnSize,
     .load = load,
     .save = save,
-    .formats = kFormats,
-    .format_count = 1,
+    .face = &face(),
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "kordave/cells.h"
 #include "kordave/dbf_reader.h"
 #include "kordave/dbf_writer.h"
+#include "kordave/face.h"
 #include "kordave/ports.h"
 #include "pc/dos.h"
 #include "pc/memory.h"
@@ -115,7 +116,10 @@ class RuntimeSavePort final : public SavePort {
 
 bool load(addin::Context& ctx) {
   RuntimeLoadPort port(ctx);
-  return load_database(port);
+  const bool ok = load_database(port);
+  // How it ended, for tolva's refusal (the face's load_failure).
+  ctx.record.status = static_cast<uint8_t>(last_load_status());
+  return ok;
 }
 
 bool save(addin::Context& ctx) {
@@ -125,7 +129,6 @@ bool save(addin::Context& ctx) {
 
 const char* const NAMES[] = {".DBF"};
 const addin::Option OPTIONS[] = {{'2', kVersion2}, {'3', kVersion3}};
-const addin::FileFormat FORMATS[] = {{".DBF", "dBASE II or III table (dBASE III written)"}};
 
 const addin::Program PROGRAM = {.name = "KORDAVE",
                                 .signature = "TSR KORDAVE - RNWB, Inc",
@@ -142,8 +145,7 @@ const addin::Program PROGRAM = {.name = "KORDAVE",
                                 .own_size = kOwnSize,
                                 .load = load,
                                 .save = save,
-                                .formats = FORMATS,
-                                .format_count = 1};
+                                .face = &face()};
 
 }  // namespace
 

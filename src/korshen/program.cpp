@@ -4,6 +4,7 @@
 // and save routines.
 #include "korshen/program.h"
 
+#include "korshen/face.h"
 #include "korshen/reader.h"
 #include "korshen/writer.h"
 
@@ -13,11 +14,6 @@ namespace {
 const char* const kNames[] = {".WKS", ".WK1"};
 
 constexpr uint8_t kServiceSlots = 17;
-
-const addin::FileFormat kFormats[] = {
-    {".WKS", "Lotus 1-2-3 release 1A worksheet"},
-    {".WK1", "Lotus 1-2-3 release 2 worksheet"},
-};
 
 const addin::Program kProgram = {
     .name = "KORSHEN",
@@ -35,8 +31,7 @@ const addin::Program kProgram = {
     .own_size = kOwnReaderEnd,
     .load = load_worksheet,
     .save = save_worksheet_file,
-    .formats = kFormats,
-    .format_count = 2,
+    .face = &face(),
 };
 
 }  // namespace

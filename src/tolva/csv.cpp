@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "korcelt/cdf.h"
+#include "korcelt/number_rule.h"
 #include "sheet/address.h"
 #include "sheet/cell_view.h"
 #include "sheet/formula_text.h"

@@ -1,13 +1,15 @@
 // Why a load or a save of a Linux file failed, in a user's words: tolva looks
-// at the file (a few bytes of it: a dBASE table's version byte, a worksheet's
-// beginning-of-file record), or at the sheet and the target's directory for
-// a save, and says what the file is and what stopped it. The texts name no
-// file; the caller puts the user's name before them.
+// at the file (its first bytes, as the add-ins' faces read them: a dBASE
+// table's version byte, a worksheet's beginning-of-file record), or at the
+// sheet and the target's directory for a save, and says what the file is
+// and what stopped it. The texts name no file; the caller puts the user's
+// name before them.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "addin/face.h"
 #include "host/session.h"
 
 namespace tolva {
@@ -24,13 +26,11 @@ std::string describe_file(const std::string& path);
 // or that it is a directory); "" when it can be.
 std::string unreadable_reason(const std::string& path);
 
-// Why a load of `path` by the add-in for its extension failed.
-std::string load_refusal(const std::string& path);
+// Why a load of `path` by the add-in for its extension failed, `record`
+// what the load left (addin::last_load).
+std::string load_refusal(const std::string& path, const addin::LoadRecord& record);
 
 // Why a save of `cells` to `path` failed.
 std::string save_refusal(const std::string& path, const host::SheetView& cells);
-
-// "12,345".
-std::string with_commas(unsigned long long n);
 
 }  // namespace tolva

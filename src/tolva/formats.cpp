@@ -8,8 +8,8 @@ namespace tolva {
 std::vector<Format> formats(const std::vector<const addin::Program*>& programs) {
   std::vector<Format> list;
   for (const addin::Program* p : programs) {
-    for (uint8_t i = 0; i < p->format_count; ++i) {
-      const addin::FileFormat& f = p->formats[i];
+    for (uint8_t i = 0; p->face && i < p->face->format_count; ++i) {
+      const addin::FileFormat& f = p->face->formats[i];
       list.push_back(
           Format{f.extension, p->name, true, p->save != nullptr, f.description, f.names});
     }

@@ -12,12 +12,12 @@
 
 #include "addin/decimal.h"
 #include "host/cell_store.h"
-#include "korshen/encoder_tables.h"
 #include "pc/le_bytes.h"
 #include "sheet/address.h"
 #include "sheet/cell_record.h"
 #include "sheet/cell_view.h"
 #include "sheet/formula_walk.h"
+#include "tolva/faces.h"
 #include "tolva/jsonl.h"
 
 namespace tolva {
@@ -31,14 +31,8 @@ struct LossText {
 
 // The report's kinds, in the order the report lists them.
 const LossText kLossTexts[] = {
-    {Loss::kFieldsDropped, "field beyond column 254 (IT) dropped",
-     "fields beyond column 254 (IT) dropped"},
     {Loss::kCharactersReplaced, "character with no counterpart in the code page, written as \"?\"",
      "characters with no counterpart in the code page, written as \"?\""},
-    {Loss::kDeletedRecords, "deleted record loaded as an empty row",
-     "deleted records loaded as empty rows"},
-    {Loss::kMemoTexts, "memo field whose texts (in the .DBT file) are not carried",
-     "memo fields whose texts (in the .DBT file) are not carried"},
     {Loss::kCannotConvert, "formula saved as \"CANNOT CONVERT\"",
      "formulas saved as \"CANNOT CONVERT\""},
     {Loss::kFormulaValues, "formula saved as its value", "formulas saved as their values"},
@@ -52,12 +46,6 @@ const LossText kLossTexts[] = {
     {Loss::kLabelsAsNumbers, "label read back as a number", "labels read back as numbers"},
     {Loss::kCellsDropped, "cell not saved", "cells not saved"},
     {Loss::kCellsChanged, "cell read back changed", "cells read back changed"},
-    {Loss::kRowsBeyondRelease1A,
-     "cell beyond row 2048, where Lotus 1-2-3 release 1A stops (it does not show it)",
-     "cells beyond row 2048, where Lotus 1-2-3 release 1A stops (it does not show them)"},
-    {Loss::kRowsBeyondRelease2,
-     "cell beyond row 8192, where Lotus 1-2-3 release 2 stops (it does not show it)",
-     "cells beyond row 8192, where Lotus 1-2-3 release 2 stops (it does not show them)"},
     {Loss::kValuesNotFinite, "value that is not a finite number, saved as an error value",
      "values that are not finite numbers, saved as error values"},
     {Loss::kNamesChanged, "range name saved under another name (Excel's rules for names)",
@@ -66,9 +54,6 @@ const LossText kLossTexts[] = {
     {Loss::kHeadersCut, "header or footer cut to Excel's 255 characters or left out",
      "headers or footers cut to Excel's 255 characters or left out"},
 };
-
-constexpr uint16_t kRelease1ARows = 2048;
-constexpr uint16_t kRelease2Rows = 8192;
 
 using sheet::CellView;
 
@@ -116,12 +101,11 @@ bool same_number(double a, double b) {
   return std::fabs(a - b) <= 1e-13 * std::fmax(std::fabs(a), std::fabs(b));
 }
 
-// Finds, over the formula walk, the first function the worksheet format has
-// no counterpart for (the worksheet side is KORSHEN's table of data, read
-// here at compile time; nothing of the add-in is linked).
+// Finds, over the formula walk, the first function the format has no
+// counterpart for (its face's can_hold).
 class FunctionFinder : public sheet::WalkVisitor {
  public:
-  explicit FunctionFinder(bool wks) : wks_(wks) {}
+  explicit FunctionFinder(const addin::FileFormat* format) : format_(format) {}
 
   // The host code of that function in `code`, or -1 when every function
   // has one.
@@ -135,8 +119,7 @@ class FunctionFinder : public sheet::WalkVisitor {
 
   // The visitor of the walk: it stops at that function.
   bool function(uint8_t code, const sheet::Function* f, bool) {
-    const korshen::WorksheetFunction* w = korshen::find_worksheet_function(code);
-    if (f == nullptr || w == nullptr || (w->wk1_only && wks_)) {
+    if (f == nullptr || (format_ && format_->can_hold && !format_->can_hold(code))) {
       found_ = code;
       return false;
     }
@@ -145,22 +128,21 @@ class FunctionFinder : public sheet::WalkVisitor {
 
  private:
   static constexpr int kMaxNesting = 64;
-  bool wks_;
+  const addin::FileFormat* format_;
   int found_ = -1;
 };
 
 // Why the worksheet writer could not express the formula of `c`: the first
 // function without a counterpart in the format, else its length.
-std::string cannot_convert_reason(const CellView& c, const std::string& ext) {
-  const int code = FunctionFinder(ext == ".WKS").find(c.code());
+std::string cannot_convert_reason(const CellView& c, const addin::FileFormat* format) {
+  const int code = FunctionFinder(format).find(c.code());
   if (code < 0) return "too long for the format";
   const sheet::Function* f = sheet::find_function(static_cast<uint8_t>(code));
   char name[32];
   std::snprintf(name, sizeof name, "function 0x%02X", static_cast<unsigned>(code & 0xFF));
-  const korshen::WorksheetFunction* w =
-      korshen::find_worksheet_function(static_cast<uint8_t>(code));
-  return std::string(f ? f->name : name) +
-         (w ? ": no counterpart in a .WKS file" : ": no counterpart");
+  const char* lacking =
+      format && format->lacking ? format->lacking(static_cast<uint8_t>(code)) : "no counterpart";
+  return std::string(f ? f->name : name) + ": " + lacking;
 }
 
 // A field too narrow for its number shows stars.
@@ -170,15 +152,15 @@ bool stars(const CellView& c) {
          text.find('*') != std::string::npos;
 }
 
-// A number that comes back as a label: a .DBF save widened its field to
-// type C; any other format holds the text the sheet showed for it (ERR for
-// a value that is not finite in a .CDF).
-Loss as_text(const std::string& ext) {
-  return ext == ".DBF" ? Loss::kNumbersAsText : Loss::kNumbersAsLabels;
+// A number that comes back as a label: a save that widens its field (a
+// .DBF's to type C); any other format holds the text the sheet showed for
+// it (ERR for a value that is not finite in a .CDF).
+Loss as_text(const addin::FileFormat* format) {
+  return format && format->widens_numbers ? Loss::kNumbersAsText : Loss::kNumbersAsLabels;
 }
 
 // One saved cell against the one read back.
-void compare_cell(const CellView& before, const CellView* after, const std::string& ext,
+void compare_cell(const CellView& before, const CellView* after, const addin::FileFormat* format,
                   LossReport* report) {
   // The place is written out only for a loss.
   const auto place = [&] { return place_of(before); };
@@ -192,9 +174,9 @@ void compare_cell(const CellView& before, const CellView* after, const std::stri
     } else if (after->is_label()) {
       if (after->text() == "CANNOT CONVERT") {
         report->add(Loss::kCannotConvert,
-                    place() + " (" + cannot_convert_reason(before, ext) + ")");
+                    place() + " (" + cannot_convert_reason(before, format) + ")");
       } else {
-        report->add(as_text(ext), place());
+        report->add(as_text(format), place());
       }
     } else if (!after->is_formula()) {
       report->add(Loss::kFormulaValues, place());
@@ -205,7 +187,7 @@ void compare_cell(const CellView& before, const CellView* after, const std::stri
     if (stars(*after)) {
       report->add(Loss::kStars, place());
     } else if (after->is_label()) {
-      report->add(as_text(ext), place());
+      report->add(as_text(format), place());
     } else if (!same_number_text(before, *after) &&
                !same_number(number_of(before), number_of(*after))) {
       const std::string_view was = before.is_number_text() ? before.text() : "";
@@ -234,103 +216,77 @@ void compare_cell(const CellView& before, const CellView* after, const std::stri
 
 // The losses of one saved cell, `after` the cell read back at its place
 // (nullptr when none was).
-void note_saved_cell(const CellView& c, const CellView* after, const std::string& ext,
+void note_saved_cell(const CellView& c, const CellView* after, const addin::FileFormat* format,
                      LossReport* report) {
   // An empty label holds nothing to lose (a .DBF field left blank reads
   // back as blanks or 0, a .CDF field as an empty label).
   if (c.is_label() && c.text().empty()) return;
-  compare_cell(c, after, ext, report);
-  if (c.row() > kRelease1ARows && ext == ".WKS") {
-    report->add(Loss::kRowsBeyondRelease1A, place_of(c));
-  } else if (c.row() > kRelease2Rows && ext == ".WK1") {
-    report->add(Loss::kRowsBeyondRelease2, place_of(c));
+  compare_cell(c, after, format, report);
+  // Below the rows the format's own spreadsheet shows.
+  if (format && format->shown_rows && c.row() > format->shown_rows && format->beyond_rows) {
+    report->add(*format->beyond_rows, place_of(c));
   }
 }
 
 }  // namespace
 
-void LossReport::add(Loss kind, const std::string& place, size_t count) {
-  Entry* entry = nullptr;
+LossReport::Entry& LossReport::entry(Loss kind, const addin::LossKind* face_kind) {
   for (Entry& e : entries_) {
-    if (e.kind == kind) entry = &e;
+    if (e.face_kind == face_kind && (face_kind != nullptr || e.kind == kind)) return e;
   }
-  if (!entry) {
-    entries_.push_back(Entry{kind, 0, {}});
-    entry = &entries_.back();
-  }
-  entry->count += count;
-  ++entry->added;
-  if (!place.empty() && entry->places.size() < kPlacesShown) entry->places.push_back(place);
+  entries_.push_back(Entry{kind, face_kind, 0, 0, {}});
+  return entries_.back();
+}
+
+void LossReport::add(Loss kind, const std::string& place, size_t count) {
+  Entry& e = entry(kind, nullptr);
+  e.count += count;
+  ++e.added;
+  if (!place.empty() && e.places.size() < kPlacesShown) e.places.push_back(place);
+}
+
+void LossReport::add(const addin::LossKind& kind, const std::string& place, size_t count) {
+  Entry& e = entry(Loss{}, &kind);
+  e.count += count;
+  ++e.added;
+  if (!place.empty() && e.places.size() < kPlacesShown) e.places.push_back(place);
 }
 
 void LossReport::add(const LossReport& other) {
   for (const Entry& from : other.entries_) {
-    Entry* entry = nullptr;
-    for (Entry& e : entries_) {
-      if (e.kind == from.kind) entry = &e;
-    }
-    if (!entry) {
-      entries_.push_back(Entry{from.kind, 0, {}});
-      entry = &entries_.back();
-    }
-    entry->count += from.count;
-    entry->added += from.added;
+    Entry& e = entry(from.kind, from.face_kind);
+    e.count += from.count;
+    e.added += from.added;
     for (const std::string& place : from.places) {
-      if (entry->places.size() < kPlacesShown) entry->places.push_back(place);
+      if (e.places.size() < kPlacesShown) e.places.push_back(place);
     }
   }
+}
+
+std::string LossReport::line(const Entry& e, const char* one, const char* many) const {
+  std::string line = std::to_string(e.count) + " " + (e.count == 1 ? one : many) + ": ";
+  for (size_t i = 0; i < e.places.size(); ++i) line += (i ? ", " : "") + e.places[i];
+  if (e.added > e.places.size()) line += ", ...";
+  return line;
 }
 
 std::vector<std::string> LossReport::lines() const {
   std::vector<std::string> out;
+  const auto face_lines = [&](bool of_load) {
+    for (const Entry& e : entries_) {
+      if (e.face_kind && e.face_kind->of_load == of_load) {
+        out.push_back(line(e, e.face_kind->one, e.face_kind->many));
+      }
+    }
+  };
+  face_lines(true);
   for (const LossText& t : kLossTexts) {
     for (const Entry& e : entries_) {
-      if (e.kind != t.kind) continue;
-      std::string line = std::to_string(e.count) + " " + (e.count == 1 ? t.one : t.many) + ": ";
-      for (size_t i = 0; i < e.places.size(); ++i) line += (i ? ", " : "") + e.places[i];
-      if (e.added > e.places.size()) line += ", ...";
-      out.push_back(line);
+      if (!e.face_kind && e.kind == t.kind) out.push_back(line(e, t.one, t.many));
     }
   }
+  face_lines(false);
   return out;
-}
-
-void note_table_losses(const std::string& path, bool memo_texts_carried, LossReport* report) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return;
-  uint8_t head[32] = {};
-  const size_t got = std::fread(head, 1, sizeof head, f);
-  const uint8_t level = head[0] & 0x7F;
-  if (got < 12 || (level != 2 && level != 3)) {
-    std::fclose(f);
-    return;
-  }
-  // Version 2: the count at 1, the record length at 6, 16-byte descriptors
-  // from 8 and a header of 521 bytes; version 3: the count at 4, the header
-  // and record lengths at 8 and 10, 32-byte descriptors from 32.
-  const bool v2 = level == 2;
-  const uint32_t records = v2 ? pc::le16(head + 1) : pc::le32(head + 4);
-  const uint32_t header = v2 ? 521u : pc::le16(head + 8);
-  const uint32_t record = v2 ? pc::le16(head + 6) : pc::le16(head + 10);
-  const long first = v2 ? 8 : 32, step = v2 ? 16 : 32;
-  for (int k = 0; k < (v2 ? 32 : 128); ++k) {
-    uint8_t d[32] = {};
-    if (std::fseek(f, first + step * k, SEEK_SET) != 0 || std::fread(d, 1, 12, f) != 12) break;
-    if (d[0] == 0x0D) break;
-    if (d[11] != 'M' || memo_texts_carried) continue;
-    std::string name;
-    for (int i = 0; i < 11 && d[i]; ++i) name.push_back(static_cast<char>(d[i]));
-    report->add(Loss::kMemoTexts,
-                name + " (column " + column_name(static_cast<uint8_t>(k + 1)) + ")");
-  }
-  for (uint32_t r = 0; record > 0 && r < records && r + 2 <= 0xFFFF; ++r) {
-    if (std::fseek(f, static_cast<long>(header + static_cast<uint64_t>(r) * record), SEEK_SET) != 0)
-      break;
-    const int flag = std::fgetc(f);
-    if (flag == EOF) break;
-    if (flag != ' ') report->add(Loss::kDeletedRecords, "row " + std::to_string(r + 2));
-  }
-  std::fclose(f);
 }
 
 void compare_saved(const std::vector<host::Cell>& before, const std::vector<host::Cell>& after,
@@ -359,14 +315,18 @@ void compare_saved(const std::vector<host::Cell>& before, const std::vector<host
                          [](const host::Cell& a, uint32_t key) { return key_of(a) < key; });
     return it != after.end() && key_of(*it) == key_of(c) ? &*it : nullptr;
   };
+  const addin::FileFormat* format = format_for(ext);
   for (const host::Cell& c : before) {
     const host::Cell* back_cell = find_back(c);
     const std::vector<uint8_t> saved = framed(c);
     const std::vector<uint8_t> read_back = back_cell ? framed(*back_cell) : std::vector<uint8_t>();
     const CellView after_view(read_back);
-    note_saved_cell(CellView(saved), back_cell ? &after_view : nullptr, ext, report);
+    note_saved_cell(CellView(saved), back_cell ? &after_view : nullptr, format, report);
   }
 }
+
+SavedComparison::SavedComparison(const host::CellStore& before, const std::string& ext)
+    : before_(before), format_(format_for(ext)) {}
 
 void SavedComparison::take(uint32_t key, std::span<const uint8_t> record) {
   if (!exact_) return;
@@ -378,18 +338,18 @@ void SavedComparison::take(uint32_t key, std::span<const uint8_t> record) {
   last_ = key;
   // The saved cells before this place were not read back.
   for (; next_ < before_.count() && before_.key_at(next_) < key; ++next_) {
-    note_saved_cell(CellView(before_.record_at(next_)), nullptr, ext_, &losses_);
+    note_saved_cell(CellView(before_.record_at(next_)), nullptr, format_, &losses_);
   }
   if (next_ < before_.count() && before_.key_at(next_) == key) {
     const CellView back(record);
-    note_saved_cell(CellView(before_.record_at(next_)), &back, ext_, &losses_);
+    note_saved_cell(CellView(before_.record_at(next_)), &back, format_, &losses_);
     ++next_;
   }
 }
 
 void SavedComparison::finish(LossReport* report) {
   for (; next_ < before_.count(); ++next_) {
-    note_saved_cell(CellView(before_.record_at(next_)), nullptr, ext_, &losses_);
+    note_saved_cell(CellView(before_.record_at(next_)), nullptr, format_, &losses_);
   }
   report->add(losses_);
 }
@@ -398,6 +358,7 @@ void compare_saved(const host::CellStore& before, const host::CellStore& after,
                    const std::string& ext, LossReport* report) {
   // Both stores hold their cells sorted by place, one cell a place, so one
   // walk through both in step pairs each saved cell with the one read back.
+  const addin::FileFormat* format = format_for(ext);
   const size_t back_count = after.count();
   size_t j = 0;
   for (size_t i = 0; i < before.count(); ++i) {
@@ -406,7 +367,7 @@ void compare_saved(const host::CellStore& before, const host::CellStore& after,
     CellView back;
     const bool found = j < back_count && after.key_at(j) == key;
     if (found) back = CellView(after.record_at(j));
-    note_saved_cell(CellView(before.record_at(i)), found ? &back : nullptr, ext, report);
+    note_saved_cell(CellView(before.record_at(i)), found ? &back : nullptr, format, report);
   }
 }
 

@@ -14,16 +14,15 @@
 #include <utility>
 #include <vector>
 
+#include "addin/face.h"
 #include "host/cell_store.h"
 #include "host/session.h"
 
 namespace tolva {
 
+// tolva's own kinds; the add-ins' faces have theirs (addin::LossKind).
 enum class Loss {
-  kFieldsDropped,
   kCharactersReplaced,
-  kDeletedRecords,
-  kMemoTexts,
   kCannotConvert,
   kFormulaValues,
   kLabelsCut,
@@ -34,8 +33,6 @@ enum class Loss {
   kLabelsAsNumbers,
   kCellsDropped,
   kCellsChanged,
-  kRowsBeyondRelease1A,
-  kRowsBeyondRelease2,
   // Of an .xlsx workbook.
   kValuesNotFinite,
   kNamesChanged,
@@ -43,13 +40,17 @@ enum class Loss {
   kHeadersCut,
 };
 
-class LossReport {
+class LossReport : public addin::LossNotes {
  public:
   static constexpr size_t kPlacesShown = 5;
 
   // `count` losses of `kind` at `place` ("B7", "row 3 (256 fields)"; an
   // empty place adds to the count only).
   void add(Loss kind, const std::string& place, size_t count = 1);
+  // The same for a kind of an add-in's face: those of a load are listed
+  // before tolva's own, the others after them, each in the order first
+  // added.
+  void add(const addin::LossKind& kind, const std::string& place, size_t count = 1) override;
   // Every loss of `other`, as if added here one by one after these.
   void add(const LossReport& other);
   bool empty() const { return entries_.empty(); }
@@ -60,17 +61,15 @@ class LossReport {
  private:
   struct Entry {
     Loss kind;
+    const addin::LossKind* face_kind;  // an add-in's kind, else nullptr
     size_t count = 0;
     size_t added = 0;  // calls of add, with or without a place
     std::vector<std::string> places;
   };
+  Entry& entry(Loss kind, const addin::LossKind* face_kind);
+  std::string line(const Entry& e, const char* one, const char* many) const;
   std::vector<Entry> entries_;
 };
-
-// The losses of loading the dBASE table at `path`: deleted records (loaded
-// as empty rows) and memo fields (their texts are in a .DBT file beside the
-// table, which only dump and CSV show), unless `memo_texts_carried`.
-void note_table_losses(const std::string& path, bool memo_texts_carried, LossReport* report);
 
 // The losses of saving `before` to a file with extension `ext` (".WK1"),
 // given `after`, the saved file loaded back.
@@ -88,8 +87,7 @@ void compare_saved(const host::CellStore& before, const host::CellStore& after,
 // compared instead.
 class SavedComparison : public host::CellReceiver {
  public:
-  SavedComparison(const host::CellStore& before, std::string ext)
-      : before_(before), ext_(std::move(ext)) {}
+  SavedComparison(const host::CellStore& before, const std::string& ext);
   void take(uint32_t key, std::span<const uint8_t> record) override;
   void spoil() override { exact_ = false; }
   // Whether the comparison stands (see above).
@@ -100,7 +98,7 @@ class SavedComparison : public host::CellReceiver {
 
  private:
   const host::CellStore& before_;
-  std::string ext_;
+  const addin::FileFormat* format_;  // the saved file's, nullptr when no add-in's
   LossReport losses_;
   size_t next_ = 0;  // the first cell of `before_` not compared yet
   uint32_t last_ = 0;

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "korcelt/face.h"
+#include "kordave/face.h"
+
 namespace {
 
 using host::Cell;
@@ -138,8 +141,8 @@ TEST(LossReport, CountsAllAndShowsTheFirstFive) {
   EXPECT_EQ(compare(before, {}),
             std::vector<std::string>{"7 cells not saved: A1, A2, A3, A4, A5, ..."});
   LossReport report;
-  report.add(Loss::kFieldsDropped, "row 1 (256 fields)", 2);
-  report.add(Loss::kDeletedRecords, "row 3");
+  report.add(korcelt::kFieldsDropped, "row 1 (256 fields)", 2);
+  report.add(kordave::kDeletedRecords, "row 3");
   EXPECT_EQ(report.lines(),
             (std::vector<std::string>{"2 fields beyond column 254 (IT) dropped: row 1 (256 fields)",
                                       "1 deleted record loaded as an empty row: row 3"}));
@@ -265,8 +268,8 @@ TEST(LossReport, AReportAddedToAnotherIsTheirAddsInTurn) {
     second.add(Loss::kCellsDropped, "B" + std::to_string(i));
     all.add(Loss::kCellsDropped, "B" + std::to_string(i));
   }
-  second.add(Loss::kFieldsDropped, "row 1 (261 fields)", 7);
-  all.add(Loss::kFieldsDropped, "row 1 (261 fields)", 7);
+  second.add(korcelt::kFieldsDropped, "row 1 (261 fields)", 7);
+  all.add(korcelt::kFieldsDropped, "row 1 (261 fields)", 7);
   first.add(second);
   EXPECT_EQ(first.lines(), all.lines());
   EXPECT_EQ(first.lines(),

@@ -1,0 +1,67 @@
+#include "korbalt/face.h"
+
+#include <dirent.h>
+#include <strings.h>
+
+#include <cctype>
+
+namespace korbalt {
+namespace {
+
+const addin::FileFormat kFormats[] = {
+    {".DAT", "accounting master file (with its .KEY)",
+     "the accounting files QRX-Fnn.DAT and QR9-Fnn.DAT (nn 00 to 06, but not 05) and "
+     "QT9-F00.DAT"},
+};
+
+std::string directory_of(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The key file of a data file: its name with the extension .KEY, found as
+// DOS finds names, without regard to case. "" when it is there, else the
+// name it would have.
+std::string missing_key_file(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+  // Named in the case the data file's extension was typed in.
+  const bool lower = std::islower(static_cast<unsigned char>(name.back())) != 0;
+  const std::string key = name.substr(0, name.size() - 4) + (lower ? ".key" : ".KEY");
+  DIR* dir = ::opendir(directory_of(path).c_str());
+  if (!dir) return "";
+  bool found = false;
+  while (const dirent* e = ::readdir(dir)) {
+    if (::strcasecmp(e->d_name, key.c_str()) == 0) found = true;
+  }
+  ::closedir(dir);
+  return found ? "" : key;
+}
+
+std::string refusal(const std::string& path, const addin::FileHead&) {
+  const std::string key = missing_key_file(path);
+  return key.empty() ? "" : "its key file " + key + " is not beside it";
+}
+
+const addin::Face kFace = {
+    .formats = kFormats,
+    .format_count = 1,
+    .kind = nullptr,
+    .noun = nullptr,
+    .read_as = nullptr,
+    .describe = nullptr,
+    .load_failure = nullptr,
+    .refusal = refusal,
+    .stranger = nullptr,
+    .load_notes = nullptr,
+    .save_refusal = nullptr,
+};
+
+}  // namespace
+
+const addin::Face& face() {
+  return kFace;
+}
+
+}  // namespace korbalt

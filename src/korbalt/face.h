@@ -1,0 +1,11 @@
+// KORBALT's face in tolva (addin/face.h): its data files, and why one was
+// refused (its key file not beside it).
+#pragma once
+
+#include "addin/face.h"
+
+namespace korbalt {
+
+const addin::Face& face();
+
+}  // namespace korbalt
