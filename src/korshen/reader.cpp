@@ -66,10 +66,12 @@ uint8_t* text_buffer(const Load& load) {
   return pc::mem::ptr(load.ctx->own(kOwnTextBuffer));
 }
 
-// INTEGER and NUMBER: a number cell, its value as decimal text. A real that
-// is not finite (an infinity, or a not-a-number such as the error value of
-// the spreadsheet that wrote the file) has no decimal text: it is stored as
-// a binary number, its eight bytes as they are, which the writer gives back
+// INTEGER and NUMBER: a number cell, its value as decimal text. A real whose
+// text (14 significant digits) does not read back as the same eight bytes,
+// such as 123456789012345 or 0.1 + 0.2, and a real that is not finite (an
+// infinity, or a not-a-number such as the error value of the spreadsheet
+// that wrote the file), which has no decimal text, are stored as binary
+// numbers, their eight bytes as they are, which the writer gives back
 // unchanged. A record too short for its value is dropped; a number the host
 // refuses fails the load.
 bool number_cell(Load& load, RecordBody& body) {
@@ -89,7 +91,12 @@ bool number_cell(Load& load, RecordBody& body) {
       bits |= static_cast<uint64_t>(value[i]) << (8 * i);
     }
     binary = addin::IsNotFinite(bits);
-    if (!binary) addin::RealToText(bits, text);
+    if (!binary) {
+      addin::RealToText(bits, text);
+      uint64_t back = 0;
+      addin::TextToReal(text, &back);
+      binary = back != bits;
+    }
   }
   if (!accepted(head)) return true;
   uint8_t decimals, format;

@@ -75,8 +75,8 @@ std::string hex(const std::vector<uint8_t>& b) {
 }
 
 // A cell as one line: R<row>C<column>, then L<kind> 'text' for a label,
-// N<decimals>/<format> 'text' for a number, F<decimals>/<format> <value>
-// <code in hex> for a formula.
+// N<decimals>/<format> 'text' for a number, B<decimals>/<format> <value> for
+// a binary number, F<decimals>/<format> <value> <code in hex> for a formula.
 std::string describe(const host::Cell& c) {
   char head[64];
   std::snprintf(head, sizeof head, "R%uC%u ", c.row, c.column);
@@ -87,6 +87,11 @@ std::string describe(const host::Cell& c) {
     char v[32];
     std::snprintf(v, sizeof v, " %g ", c.value());
     return head + ("F" + std::string(value) + v + hex(c.code()));
+  }
+  if (c.is_binary()) {
+    char v[40];
+    std::snprintf(v, sizeof v, " %.17g", c.value());
+    return head + ("B" + std::string(value) + v);
   }
   return head + ("N" + std::string(value) + " '" + c.text() + "'");
 }
@@ -152,6 +157,14 @@ TEST_F(Reader, Table) {
        {"R1C1 N15/255 '5'", "R1C2 N15/255 '-32768'", "R1C3 N15/255 '123.45'",
         "R1C4 N15/255 '1E+14'", "R2C1 L0 'left'", "R2C2 L1 'right'", "R2C3 L2 'centre'",
         "R2C4 L3 '-'", "R2C5 L7 'bar'"}},
+      {"numbers whose 14-digit text reads back as another double keep their bytes",
+       bof() + number_cell(0, 0, 123456789012345.0) + number_cell(1, 0, 0.1 + 0.2) +
+           number_cell(2, 0, 12345678901234.0) + number_cell(3, 0, 0.043406878805424154) +
+           number_cell(4, 0, -0.0) + number_cell(5, 0, 4.9e-324) + number_cell(6, 0, 0.1) + kEof,
+       true,
+       {"R1C1 B15/255 123456789012345", "R1C2 B15/255 0.30000000000000004",
+        "R1C3 N15/255 '12345678901234'", "R1C4 B15/255 0.043406878805424154", "R1C5 B15/255 -0",
+        "R1C6 B15/255 4.9406564584124654e-324", "R1C7 N15/255 '0.1'"}},
       {"version 0x0404", bof(0x0404) + integer_cell(0, 0, 1) + kEof, true, {"R1C1 N15/255 '1'"}},
       {"version 0x0405", bof(0x0405) + integer_cell(0, 0, 1) + kEof, true, {"R1C1 N15/255 '1'"}},
       {"version 0x0500", bof(0x0500) + integer_cell(0, 0, 1) + kEof, false, {}},
@@ -323,9 +336,12 @@ TEST_F(Reader, ForeignFiles) {
     Cells cells;
   };
   const Cells sheetjs = {
-      "R1C1 N15/255 '1'",     "R1C2 N15/255 '2'",   "R1C3 N15/255 '3'", "R2C1 F15/255 1 a000",
-      "R2C2 F15/255 0 a001",  "R2C4 L0 'sheetjs'",  "R3C1 L0 'foo'",    "R3C2 L0 'bar'",
-      "R3C3 N15/255 '41689'", "R3C4 N15/255 '0.3'", "R4C1 L0 'baz'",    "R4C3 L0 'qux'",
+      "R1C1 N15/255 '1'",     "R1C2 N15/255 '2'",
+      "R1C3 N15/255 '3'",     "R2C1 F15/255 1 a000",
+      "R2C2 F15/255 0 a001",  "R2C4 L0 'sheetjs'",
+      "R3C1 L0 'foo'",        "R3C2 L0 'bar'",
+      "R3C3 N15/255 '41689'", "R3C4 B15/255 0.30000000000000004",
+      "R4C1 L0 'baz'",        "R4C3 L0 'qux'",
   };
   const Foreign files[] = {
       {"write_L1.wks", true, sheetjs},

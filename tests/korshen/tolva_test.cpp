@@ -75,7 +75,7 @@ const std::vector<std::string> kSheetJs = {
     R"({"cell":"A3","row":3,"col":1,"kind":0,"label":"foo"})",
     R"({"cell":"B3","row":3,"col":2,"kind":0,"label":"bar"})",
     R"({"cell":"C3","row":3,"col":3,"kind":128,"dec":15,"fmt":255,"number":"41689"})",
-    R"({"cell":"D3","row":3,"col":4,"kind":128,"dec":15,"fmt":255,"number":"0.3"})",
+    R"({"cell":"D3","row":3,"col":4,"kind":192,"dec":15,"fmt":255,"value":0.30000000000000004})",
     R"({"cell":"A4","row":4,"col":1,"kind":0,"label":"baz"})",
     R"({"cell":"C4","row":4,"col":3,"kind":0,"label":"qux"})",
 };
@@ -126,12 +126,14 @@ TEST(Tolva, ConvertsThroughTheWriterAndBack) {
 // Worksheets that a load and a save give back byte for byte: numbers that
 // are not finite (NUMBER records holding +Infinity, -Infinity and two NaN
 // patterns, and a formula whose computed value overflowed), in both kinds,
-// and labels of 240 characters after their prefix.
+// numbers that 14 significant digits do not hold (0.1 + 0.2,
+// 123456789012345, 0.043406878805424154), and labels of 240 characters
+// after their prefix.
 TEST(Tolva, LoadAndSaveKeepEveryByte) {
-  for (const char* file : {"notfinite.wk1", "notfinite.wks", "label240.wk1"}) {
+  for (const char* file : {"notfinite.wk1", "notfinite.wks", "exact.wk1", "label240.wk1"}) {
     TempDir dir;
     const std::string name =
-        std::string("IN.") + (std::string(file).substr(10) == "wks" ? "WKS" : "WK1");
+        std::string("IN.") + (std::string(file).ends_with(".wks") ? "WKS" : "WK1");
     const std::string in = dir.copy(file, name.c_str());
     const std::string out = dir.path(name == "IN.WKS" ? "out.wks" : "out.wk1");
     const Output r = tolva("convert " + in + " " + out);
@@ -164,6 +166,27 @@ TEST(Tolva, NumbersThatAreNotFiniteShowAsWhatTheyAre) {
               "\"ERR\",\"ERR\"\r\n\"ERR\",\"1.5\"\r\n\"ERR\"\r\n\"ERR\"\x1A")
         << file;
   }
+}
+
+// Numbers that 14 significant digits do not hold keep every digit in the
+// dump and in CSV, and a formula's value computed from one too.
+TEST(Tolva, NumbersKeepEveryDigitInTheDumpAndCsv) {
+  TempDir dir;
+  const std::string in = dir.copy("exact.wk1", "IN.WK1");
+  const Output dump = tolva("dump " + in);
+  EXPECT_EQ(dump.status, 0) << dump.out;
+  EXPECT_EQ(
+      cell_lines(dump.out),
+      (std::vector<std::string>{
+          R"({"cell":"A1","row":1,"col":1,"kind":192,"dec":15,"fmt":255,"value":0.30000000000000004})",
+          R"({"cell":"B1","row":1,"col":2,"kind":192,"dec":15,"fmt":255,"value":123456789012345.0})",
+          R"({"cell":"C1","row":1,"col":3,"kind":192,"dec":15,"fmt":255,"value":0.043406878805424154})",
+          R"({"cell":"D1","row":1,"col":4,"kind":128,"dec":15,"fmt":255,"number":"0.5"})",
+          R"({"cell":"A2","row":2,"col":1,"kind":129,"dec":15,"fmt":255,"value":1.3,"code":"80010001009131","formula":"A1+1"})",
+      }));
+  const Output csv = tolva("dump --csv " + in);
+  EXPECT_EQ(csv.status, 0) << csv.out;
+  EXPECT_EQ(csv.out, "0.30000000000000004,123456789012345,0.043406878805424154,0.5\n1.3,,,\n");
 }
 
 TEST(Tolva, TheDumpOfNumbersThatAreNotFiniteImportsToTheSameBytes) {

@@ -128,7 +128,10 @@ class Output {
 // cells of the sheet part, and the fix-up of the cached error values.
 class PartText {
  public:
-  PartText(bool sheet, bool fix) : sheet_(sheet), fix_(fix) {}
+  // `fix`: cached string results become error values; `exact`: cells whose
+  // value text is replaced (nullptr: none).
+  PartText(bool sheet, bool fix, const ExactTexts* exact)
+      : sheet_(sheet), fix_(fix), exact_(exact != nullptr && !exact->empty() ? exact : nullptr) {}
 
   // Takes the next inflated bytes; with the fix-up, `*out` receives the
   // fixed text up to where a pattern could still begin.
@@ -194,6 +197,22 @@ class PartText {
     while (j < safe) {
       const std::string_view rest(pending_.data() + j, pending_.size() - j);
       if (pending_[j] == '<' && rest.starts_with(kCell)) {
+        if (exact_ != nullptr) {
+          // The whole cell is looked at once it is all in hand.
+          const size_t end = pending_.find("</c>", j);
+          if (end == std::string::npos && !last) break;
+          const size_t v = exact_value_at(j, end);
+          if (v != std::string::npos) {
+            const size_t ref = j + kCell.size();
+            const auto found = exact_->find(pending_.substr(ref, pending_.find('"', ref) - ref));
+            ++cells_;
+            if (out != nullptr) out->append(pending_, copied, v - copied);
+            if (out != nullptr) out->append(found->second);
+            j = pending_.find("</v>", v);
+            copied = j;
+            continue;
+          }
+        }
         ++cells_;
         j += kCell.size();
       } else if (fix_ && pending_[j] == ' ' && rest.starts_with(kStringResult)) {
@@ -210,8 +229,26 @@ class PartText {
     pending_.erase(0, j);
   }
 
+  // Where the value text of the cell at `at`, ending at `end`, begins, when
+  // the cell is one whose text is replaced; else npos.
+  size_t exact_value_at(size_t at, size_t end) const {
+    if (end == std::string::npos) return std::string::npos;
+    const size_t ref = at + kCell.size();
+    const size_t ref_end = pending_.find('"', ref);
+    if (ref_end == std::string::npos || ref_end > end) return std::string::npos;
+    if (exact_->find(pending_.substr(ref, ref_end - ref)) == exact_->end()) {
+      return std::string::npos;
+    }
+    const size_t v = pending_.find("<v>", ref_end);
+    if (v == std::string::npos || v > end || pending_.find("</v>", v) > end) {
+      return std::string::npos;
+    }
+    return v + 3;
+  }
+
   bool sheet_;
   bool fix_;
+  const ExactTexts* exact_;
   std::string head_, tail_, pending_;
   size_t cells_ = 0;
 };
@@ -333,7 +370,8 @@ class Copier {
     }
     const bool xml = e.name.ends_with(".xml") || e.name.ends_with(".rels");
     const bool sheet = e.name == check_.sheet_part;
-    const bool fix = sheet && check_.error_values && e.method == kDeflated;
+    const bool exact = check_.exact_texts != nullptr && !check_.exact_texts->empty();
+    const bool fix = sheet && (check_.error_values || exact) && e.method == kDeflated;
     const uint64_t copied_at = out_.offset();
     if (copied_at > 0xFFFFFFFFu) return fail("is too large for a zip file");
     e.flags &= static_cast<uint16_t>(~kFlagDescriptor);
@@ -345,7 +383,7 @@ class Copier {
 
     // The data inflated (checked against its size and check sum) and copied
     // as it is, or deflated afresh from the text with its fix-up.
-    PartText text(sheet, fix);
+    PartText text(sheet, fix && check_.error_values, fix ? check_.exact_texts : nullptr);
     Inflater inflater(e.method);
     Deflater deflater;
     if (!inflater.ready() || (fix && !deflater.ready())) return fail("cannot be read back");

@@ -11,22 +11,27 @@
 // write libxlsxwriter could not make (a temporary file of its own cut short
 // by a full disk or a file-size limit, the package itself cut) shows here.
 //
-// The copy is the same package, entry by entry, with one fix-up of the sheet
-// part: cells whose formula's cached value is an error (written by the
+// The copy is the same package, entry by entry, with two fix-ups of the
+// sheet part: cells whose formula's cached value is an error (written by the
 // library as a string result, t="str") get the error type (t="e"), so that
-// readers that do not recalculate show the error and not a text.
+// readers that do not recalculate show the error and not a text; and cells
+// whose number the library's 16 digits do not hold get their exact text
+// (exact_numbers.h).
 #pragma once
 
 #include <cstddef>
 #include <string>
 
+#include "tolva/xlsx/exact_numbers.h"
+
 namespace xlsx {
 
 struct PackageCheck {
   const char* sheet_part = "xl/worksheets/sheet1.xml";
-  std::string written_in;     // the folder it was written in, for the reasons
-  size_t cells = 0;           // cell elements the sheet part holds
-  bool error_values = false;  // cached string results are error values
+  std::string written_in;                   // the folder it was written in, for the reasons
+  size_t cells = 0;                         // cell elements the sheet part holds
+  bool error_values = false;                // cached string results are error values
+  const ExactTexts* exact_texts = nullptr;  // cells whose <v> text is replaced
 };
 
 // Reads the package from the file descriptor `in` (open for reading),

@@ -25,6 +25,7 @@
 #include "sheet/cell_view.h"
 #include "sheet/function_table.h"
 #include "sheet/settings_block.h"
+#include "tolva/xlsx/exact_numbers.h"
 #include "tolva/xlsx/formula.h"
 #include "tolva/xlsx/layout.h"
 #include "tolva/xlsx/number_formats.h"
@@ -198,6 +199,7 @@ class SheetWriter {
       if (x.status == FormulaStatus::kOk) {
         ++elements_;
         if (std::isfinite(value)) {
+          note_exact(xr, xc, value);
           return worksheet_write_formula_num(ws_, xr, xc, x.text.c_str(), f, value);
         }
         const ErrorValue e = error_value(value);
@@ -216,12 +218,15 @@ class SheetWriter {
       errors_ = true;
       return worksheet_write_formula_str(ws_, xr, xc, e.formula, f, e.cached);
     }
+    note_exact(xr, xc, value);
     return worksheet_write_number(ws_, xr, xc, value, f);
   }
 
   // The cell elements the sheet part holds, and whether any caches an
   // error value.
   size_t elements() const { return elements_; }
+  // The cells whose values the library's text does not hold exactly.
+  const ExactTexts& exact_texts() const { return exact_; }
   bool error_values() const { return errors_; }
 
   lxw_error columns() {
@@ -291,6 +296,15 @@ class SheetWriter {
   }
 
  private:
+  void note_exact(lxw_row_t xr, lxw_col_t xc, double value) {
+    std::string text;
+    if (!needs_exact_text(value, &text)) return;
+    char name[16];
+    lxw_rowcol_to_cell(name, xr, xc);
+    exact_.emplace(name, std::move(text));
+  }
+
+  ExactTexts exact_;
   double width(unsigned c) const {
     const uint8_t w = layout_.widths[c];
     return w == sheet::kWidthDefault || w == sheet::kWidthHidden ? layout_.default_width : w;
@@ -539,6 +553,7 @@ WriteResult write_workbook(const host::SheetView& view, const std::string& path,
   check.written_in = folder;
   check.cells = writer.elements();
   check.error_values = writer.error_values();
+  check.exact_texts = &writer.exact_texts();
   std::string why;
   const bool copied = copy_checked_package(in, copy.fd, check, &why);
   ::close(in);

@@ -168,11 +168,17 @@ TEST_F(TolvaXlsx, LibreOfficeRecalculatesEveryFunctionToTheSheetsValue) {
 TEST_F(TolvaXlsx, ForeignWorksheetsTablesAndImports) {
   if (python().empty()) GTEST_SKIP() << "no python3 with openpyxl";
   const char* inputs[] = {
-      "tests/korshen/data/write_L1.wks", "tests/korshen/data/write_L2.wk1",
-      "tests/korshen/data/CRLFR9.WK1",   "tests/korshen/data/crlfq9.wk1",
-      "tests/korshen/data/crlfq9.wks",   "tests/korshen/data/crlfw4_2.wks",
-      "tests/kordave/data/write.dbf",    "examples/people.dbf",
-      "examples/korbalt/QR9-F02.DAT",    "examples/korbalt/QR9-F03.DAT",
+      "tests/korshen/data/write_L1.wks",
+      "tests/korshen/data/write_L2.wk1",
+      "tests/korshen/data/CRLFR9.WK1",
+      "tests/korshen/data/crlfq9.wk1",
+      "tests/korshen/data/crlfq9.wks",
+      "tests/korshen/data/crlfw4_2.wks",
+      "tests/korshen/data/exact.wk1",
+      "tests/kordave/data/write.dbf",
+      "examples/people.dbf",
+      "examples/korbalt/QR9-F02.DAT",
+      "examples/korbalt/QR9-F03.DAT",
   };
   for (const char* in : inputs) {
     const std::string book = path("book.xlsx");
