@@ -1,16 +1,24 @@
 #include "convert.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <span>
+#include <system_error>
 #include <vector>
 
 #include "addins.h"
 #include "host/session.h"
+#include "host/standin.h"
 #include "linux_files/temporary.h"
+#include "pc/le_bytes.h"
 #include "sheet/address.h"
 #include "tolva/faces.h"
 #include "tolva/file_probe.h"
@@ -31,8 +39,9 @@ void start_all(host::Session& s) {
   s.take_output();
 }
 
-void fail(const std::string& name, const std::string& reason) {
+void fail(const std::string& name, const std::string& reason, ConvertReport* report = nullptr) {
   std::fprintf(stderr, "tolva: %s: %s\n", name.c_str(), reason.c_str());
+  if (report && report->reason.empty()) report->reason = reason;
 }
 
 // What a load found beside the cells: the table's language-driver byte,
@@ -44,23 +53,54 @@ struct Loaded {
   bool memos = false;
 };
 
-void warn(const std::string& name, const std::string& what, const ConvertOptions& options) {
+void warn(const std::string& name, const std::string& what, const ConvertOptions& options,
+          ConvertReport* report) {
+  if (report) report->warnings.push_back(what);
   if (options.quiet) return;
   std::fprintf(stderr, "tolva: warning: %s: %s\n", name.c_str(), what.c_str());
 }
 
-// Loads `path` (a CSV file by tolva itself, any other through the add-ins)
-// and chooses the code page of its text; the memo texts of a table are read
-// when `memos` (they are shown). False with the reason printed.
-bool load(host::Session& s, const std::string& path, const ConvertOptions& options, bool memos,
-          Loaded* loaded) {
+// The whole file at `path`; false with the system's message.
+bool read_whole(const std::string& path, std::string* text, std::string* why) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    *why = std::strerror(errno);
+    return false;
+  }
+  char chunk[65536];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) text->append(chunk, n);
+  const bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (failed) *why = "a read of the file failed";
+  return !failed;
+}
+
+// Loads `path` (a CSV file or JSON Lines by tolva itself, any other through
+// the add-ins) and chooses the code page of its text; the memo texts of a
+// table are read when `memos` (they are shown). Messages name the file
+// `shown`. False with the reason printed.
+bool load(host::Session& s, const std::string& path, const std::string& shown,
+          const ConvertOptions& options, bool memos, Loaded* loaded, ConvertReport* report) {
   std::vector<std::string> warnings;
   std::string why;
   bool ok = true;
   if (tolva::is_csv_name(path)) {
     if (!tolva::choose_code_page(options.text, 0, &warnings, &why) ||
         !tolva::load_csv_file(s, path, &loaded->csv, &why)) {
-      fail(path, why);
+      fail(shown, why, report);
+      return false;
+    }
+    return true;
+  }
+  if (tolva::extension_of(path) == ".JSONL") {
+    // What dump writes, read back as the session's import reads it.
+    std::string text;
+    why = tolva::unreadable_reason(path);
+    if (!why.empty() || !read_whole(path, &text, &why) ||
+        !tolva::choose_code_page(options.text, 0, &warnings, &why) ||
+        !tolva::import(s, text, &why)) {
+      fail(shown, why, report);
       return false;
     }
     return true;
@@ -69,10 +109,10 @@ bool load(host::Session& s, const std::string& path, const ConvertOptions& optio
   if (s.load_path(path)) {
     loaded->driver = tolva::after_load(s, path, options.text, memos, &warnings, &why, &ok);
     if (!ok) {
-      fail(path, why);
+      fail(shown, why, report);
       return false;
     }
-    for (const std::string& w : warnings) warn(path, w, options);
+    for (const std::string& w : warnings) warn(shown, w, options, report);
     loaded->memos = s.memos() != nullptr && !s.memos()->empty();
     return true;
   }
@@ -85,8 +125,25 @@ bool load(host::Session& s, const std::string& path, const ConvertOptions& optio
       reason = tolva::load_refusal(path, p ? addin::last_load(*p) : addin::LoadRecord{});
     }
   }
-  fail(path, reason);
+  fail(shown, reason, report);
   return false;
+}
+
+// Keeps only the cells of `range` in the sheet, in their places.
+void keep_range(host::Session& s, const tolva::ShowRange& range) {
+  host::Sheet* sheet = host::resident_sheet();
+  if (!sheet) return;
+  const host::CellStore all = s.take_cells();
+  host::CellStore kept;
+  for (size_t i = 0; i < all.count(); ++i) {
+    const std::span<const uint8_t> r = all.record_at(i);
+    const uint16_t row = pc::le16(&r[2]);
+    const uint8_t column = r[4];
+    if (row < range.top || (range.bottom && row > range.bottom)) continue;
+    if (column < range.left || (range.right && column > range.right)) continue;
+    kept.put(all.key_at(i), r.data(), static_cast<uint16_t>(r.size()), UINT64_MAX);
+  }
+  sheet->cells = std::move(kept);
 }
 
 // What the load of `path` did not take into the sheet: a CSV file's
@@ -136,9 +193,10 @@ bool copy_to_stdout(const std::string& path) {
   return std::fflush(stdout) == 0 && ok;
 }
 
-// A directory of its own for a save that goes to standard output, removed
-// with the file in it at the end, and on SIGINT, SIGTERM and SIGHUP as a
-// save's temporary file is.
+// A directory of its own for a save that goes to standard output, or for
+// an input read as another format than its name says, removed with the
+// file in it at the end, and on SIGINT, SIGTERM and SIGHUP as a save's
+// temporary file is.
 struct ScratchDirectory {
   std::string path;
   std::string file;
@@ -172,15 +230,98 @@ struct ScratchDirectory {
   }
 };
 
+// Copies standard input whole into `path`; false with the reason.
+bool copy_stdin(const std::string& path, std::string* why) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) {
+    *why = std::string("cannot make a temporary file: ") + std::strerror(errno);
+    return false;
+  }
+  char buffer[65536];
+  size_t n;
+  bool ok = true;
+  while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
+    if (std::fwrite(buffer, 1, n, f) != n) ok = false;
+  }
+  if (std::ferror(stdin)) {
+    *why = "a read of standard input failed";
+    ok = false;
+  } else if (!ok) {
+    *why = "cannot write a temporary file (is the disk full?)";
+  }
+  if (std::fclose(f) != 0 && ok) {
+    *why = "cannot write a temporary file (is the disk full?)";
+    ok = false;
+  }
+  return ok;
+}
+
+// The file a load reads for `in`: the file itself when its name says the
+// format it is read as, else a link to it named for the format (or, for
+// standard input, a copy of it) in a scratch directory. False with the
+// reason printed.
+bool source_for(const std::string& in, const std::string& from,
+                std::optional<ScratchDirectory>* made, std::string* path, ConvertReport* report) {
+  *path = in;
+  if (in != "-" && (from.empty() || tolva::extension_of(in) == from)) return true;
+  const std::string shown = in == "-" ? "standard input" : in;
+  ScratchDirectory* scratch = &made->emplace();
+  if (scratch->path.empty()) {
+    fail(shown, std::string("cannot make a temporary directory: ") + std::strerror(errno), report);
+    return false;
+  }
+  if (!scratch->hold("INPUT" + from)) {
+    fail(shown, std::string("cannot make a temporary file: ") + std::strerror(errno), report);
+    return false;
+  }
+  *path = scratch->file;
+  std::string why;
+  if (in == "-") {
+    if (!copy_stdin(*path, &why)) {
+      fail(shown, why, report);
+      return false;
+    }
+    return true;
+  }
+  why = tolva::unreadable_reason(in);
+  std::error_code error;
+  const std::filesystem::path target = std::filesystem::absolute(in, error);
+  if (why.empty() && (error || ::symlink(target.c_str(), path->c_str()) != 0)) {
+    why = std::string("cannot make a temporary link: ") + std::strerror(errno);
+  }
+  if (!why.empty()) {
+    fail(shown, why, report);
+    return false;
+  }
+  return true;
+}
+
+void note_losses(const tolva::LossReport& losses, std::vector<tolva::LossReport::Kind>* out) {
+  *out = losses.kinds();
+}
+
 }  // namespace
 
 int convert_file(const std::string& in, const std::string& out, bool to_stdout,
-                 const std::string& stdout_extension, const ConvertOptions& options) {
+                 const std::string& stdout_extension, const ConvertOptions& options,
+                 ConvertReport* report) {
   ScratchDirectory scratch;
+  std::optional<ScratchDirectory> input_scratch;
+  std::string source;
+  if (!source_for(in, options.from, &input_scratch, &source, report)) return 1;
+  const std::string shown_in = in == "-" ? "standard input" : in;
+  // An output never replaces its own input, whatever name it is given.
+  struct stat in_stat, out_stat;
+  if (!to_stdout && in != "-" && ::stat(in.c_str(), &in_stat) == 0 &&
+      ::stat(out.c_str(), &out_stat) == 0 && in_stat.st_dev == out_stat.st_dev &&
+      in_stat.st_ino == out_stat.st_ino) {
+    fail(shown_in, "not converted: the output " + out + " is this file itself", report);
+    return 1;
+  }
   std::string target = out;
   if (to_stdout) {
     if (scratch.path.empty() || !scratch.hold("stdout" + stdout_extension)) {
-      fail("-", std::string("cannot make a temporary directory: ") + std::strerror(errno));
+      fail("-", std::string("cannot make a temporary directory: ") + std::strerror(errno), report);
       return 1;
     }
     target = scratch.file;
@@ -190,10 +331,15 @@ int convert_file(const std::string& in, const std::string& out, bool to_stdout,
   start_all(s);
   const tolva::Writer& writer = tolva::writer_for(target);
   Loaded loaded;
-  if (!load(s, in, options, writer.carries_memos, &loaded)) return 1;
+  if (!load(s, source, shown_in, options, writer.carries_memos, &loaded, report)) return 1;
   tolva::LossReport load_losses, save_losses;
-  note_load_losses(s, in, loaded, writer.carries_memos, &load_losses);
+  note_load_losses(s, source, loaded, writer.carries_memos, &load_losses);
+  if (options.has_range) keep_range(s, options.range);
   const size_t loaded_cells = s.cell_count();
+  if (report) {
+    report->cells_loaded = static_cast<long long>(loaded_cells);
+    note_losses(load_losses, &report->load_losses);
+  }
   tolva::WriteRequest request;
   request.session = &s;
   request.path = target;
@@ -204,18 +350,23 @@ int convert_file(const std::string& in, const std::string& out, bool to_stdout,
   request.reporting = !options.quiet || options.strict;
   tolva::WriteResult result;
   if (!writer.write(request, &save_losses, &result)) {
-    fail(shown, result.why);
+    fail(shown, result.why, report);
     return 1;
   }
   if (to_stdout && !copy_to_stdout(target)) {
     std::fputs("tolva: cannot write to standard output\n", stderr);
+    if (report) report->reason = "cannot write to standard output";
     return 1;
+  }
+  if (report) {
+    report->cells_saved = static_cast<long long>(result.saved);
+    note_losses(save_losses, &report->save_losses);
   }
   if (!options.quiet) {
     std::fprintf(to_stdout ? stderr : stdout, "%zu cells loaded from %s, %zu cells saved to %s\n",
-                 loaded_cells, in.c_str(), result.saved, shown.c_str());
+                 loaded_cells, shown_in.c_str(), result.saved, shown.c_str());
   }
-  print_report(load_losses, in, options);
+  print_report(load_losses, shown_in, options);
   print_report(save_losses, shown, options);
   const bool lost = !load_losses.empty() || !save_losses.empty();
   return options.strict && lost ? 1 : 0;
@@ -235,16 +386,21 @@ int dump_file(const std::string& file, const ConvertOptions& options) {
   const char* name = options.csv ? "csv" : "jsonl";
   Loaded loaded;
   const bool memos = tolva::find_writer(name)->carries_memos;
-  if (!load(s, file, options, memos, &loaded)) return 1;
+  std::optional<ScratchDirectory> input_scratch;
+  std::string source;
+  if (!source_for(file, options.from, &input_scratch, &source, nullptr)) return 1;
+  const std::string shown = file == "-" ? "standard input" : file;
+  if (!load(s, source, shown, options, memos, &loaded, nullptr)) return 1;
   tolva::LossReport losses;
-  note_load_losses(s, file, loaded, memos, &losses);
+  note_load_losses(s, source, loaded, memos, &losses);
+  if (options.has_range) keep_range(s, options.range);
   tolva::WriteRequest request;
   request.session = &s;
   request.text = &options.text;
   request.reporting = false;  // the load's losses only
   tolva::WriteResult result;
   if (!write_out(name, request, &result)) return 1;
-  print_report(losses, file, options);
+  print_report(losses, shown, options);
   return options.strict && !losses.empty() ? 1 : 0;
 }
 
@@ -259,7 +415,9 @@ int show_file(const std::string& file, const std::string& range_text, size_t wid
   host::Session s(all_addins());
   start_all(s);
   Loaded loaded;
-  if (!load(s, file, options, tolva::find_writer("show")->carries_memos, &loaded)) return 1;
+  if (!load(s, file, file, options, tolva::find_writer("show")->carries_memos, &loaded, nullptr)) {
+    return 1;
+  }
   tolva::WriteRequest request;
   request.session = &s;
   request.text = &options.text;

@@ -18,11 +18,13 @@
 #include <vector>
 
 #include "addins.h"
+#include "batch.h"
 #include "convert.h"
 #include "formats.h"
 #include "host/session.h"
 #include "linux_files/durable.h"
 #include "pc/dos.h"
+#include "tolva/archive/tree.h"
 #include "tolva/codepage.h"
 #include "tolva/commands.h"
 #include "tolva/interchange.h"
@@ -131,6 +133,11 @@ struct Arguments {
   std::string to;  // --to EXT
   std::string out_dir;
   bool has_to = false, has_out_dir = false;
+  unsigned jobs = 0;     // --jobs N (0: one a processor)
+  std::string manifest;  // --manifest FILE
+  bool resume = false;
+  bool relative = false;  // -R
+  std::string shaping;    // the options that shape the outputs, as typed
 };
 
 // --encoding NAME: the code page of the text; "" or the usage error.
@@ -144,6 +151,10 @@ std::string encoding_option(const std::string& name, tolva::TextSettings* text) 
 
 enum class Command { kConvert, kDump, kShow };
 
+bool archive_folder(const std::string& name) {
+  return tolva::archive::is_folder(name);
+}
+
 // True when -h or --help comes before any "--" after the subcommand: the
 // help is shown whatever else the arguments hold.
 bool wants_help(const std::vector<std::string>& args) {
@@ -153,39 +164,100 @@ bool wants_help(const std::vector<std::string>& args) {
   return false;
 }
 
+// An extension as typed ("wk1", ".WK1") upper-cased with its dot; "" when
+// it is none.
+std::string extension_option(std::string ext) {
+  if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
+  if (ext.empty() || ext.find('/') != std::string::npos || ext.find('.') != std::string::npos) {
+    return "";
+  }
+  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return "." + ext;
+}
+
 // Reads the arguments after the subcommand; "" or the usage error.
 std::string parse(const std::vector<std::string>& args, Command command, Arguments* a) {
   const bool converting = command == Command::kConvert;
   const bool csv_out = command != Command::kShow;
   bool options_end = false;
+  // An option with its value: "--name VALUE" or "--name=VALUE".
+  std::string value;
+  auto valued = [&](size_t* i, const char* name, const char* alias) {
+    const std::string& arg = args[*i];
+    const std::string with = std::string(name) + "=";
+    if (arg == name || (alias && arg == alias)) {
+      if (*i + 1 >= args.size()) return -1;
+      value = args[++*i];
+      return 1;
+    }
+    if (arg.rfind(with, 0) == 0) {
+      value = arg.substr(with.size());
+      return 1;
+    }
+    return 0;
+  };
+  int got = 0;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (options_end || arg == "-" || arg.empty() || arg[0] != '-') {
       a->files.push_back(arg);
     } else if (arg == "--") {
       options_end = true;
-    } else if (arg == "--encoding" || arg.rfind("--encoding=", 0) == 0) {
-      if (arg == "--encoding" && i + 1 >= args.size()) return arg + " needs a code page";
-      const std::string name = arg == "--encoding" ? args[++i] : arg.substr(11);
-      const std::string error = encoding_option(name, &a->options.text);
+    } else if ((got = valued(&i, "--encoding", nullptr)) != 0) {
+      if (got < 0) return arg + " needs a code page";
+      const std::string error = encoding_option(value, &a->options.text);
       if (!error.empty()) return error;
+      a->shaping += " --encoding " + value;
     } else if (csv_out && arg == "--crlf") {
       a->options.text.csv.crlf = true;
+      a->shaping += " --crlf";
     } else if (csv_out && arg == "--formula-text") {
       a->options.text.csv.formula_text = true;
+      a->shaping += " --formula-text";
     } else if (command == Command::kDump && arg == "--csv") {
       a->options.csv = true;
     } else if (arg == "-q" || arg == "--quiet") {
       a->options.quiet = true;
     } else if (arg == "--strict") {
       a->options.strict = true;
-    } else if (converting && (arg == "--to" || arg == "-o")) {
-      if (i + 1 >= args.size()) return arg + " needs a value";
-      (arg == "--to" ? a->to : a->out_dir) = args[++i];
-      (arg == "--to" ? a->has_to : a->has_out_dir) = true;
-    } else if (converting && arg.rfind("--to=", 0) == 0) {
-      a->to = arg.substr(5);
+      a->shaping += " --strict";
+    } else if (csv_out && (got = valued(&i, "--range", nullptr)) != 0) {
+      if (got < 0) return arg + " needs a range such as A1..H20";
+      if (!tolva::parse_show_range(value, &a->options.range)) {
+        return value + " is not a range (A1..D20, B3:F9 or one cell)";
+      }
+      a->options.has_range = true;
+      a->shaping += " --range " + value;
+    } else if (csv_out && (got = valued(&i, "--from", nullptr)) != 0) {
+      if (got < 0) return arg + " needs a format such as wk1";
+      a->options.from = extension_option(value);
+      if (a->options.from.empty()) return "--from needs an extension such as wk1";
+      a->shaping += " --from " + value;
+    } else if (converting && (got = valued(&i, "--to", nullptr)) != 0) {
+      if (got < 0) return arg + " needs a value";
+      a->to = value;
       a->has_to = true;
+    } else if (converting && (got = valued(&i, "--output", "-o")) != 0) {
+      if (got < 0) return arg + " needs a value";
+      a->out_dir = value;
+      a->has_out_dir = true;
+    } else if (converting && (got = valued(&i, "--jobs", "-j")) != 0) {
+      char* end = nullptr;
+      const long n = got < 0 ? 0 : std::strtol(value.c_str(), &end, 10);
+      if (got < 0 || value.empty() || *end != 0 || n < 1 || n > 4096) {
+        return "--jobs needs a number of processes from 1 to 4096";
+      }
+      a->jobs = static_cast<unsigned>(n);
+    } else if (converting && (got = valued(&i, "--manifest", nullptr)) != 0) {
+      if (got < 0 || value.empty()) return "--manifest needs a file";
+      a->manifest = value;
+    } else if (converting && arg == "--resume") {
+      a->resume = true;
+    } else if (converting && (arg == "-r" || arg == "--recursive")) {
+      // Folders are walked with or without it.
+    } else if (converting && (arg == "-R" || arg == "--relative")) {
+      a->relative = true;
+      a->shaping += " -R";
     } else {
       return "unknown option " + arg;
     }
@@ -193,44 +265,26 @@ std::string parse(const std::vector<std::string>& args, Command command, Argumen
   return "";
 }
 
-// One spelling for every path of a file: its absolute form, "." and ".."
-// and symbolic links of the existing part resolved.
-std::string same_file_key(const std::string& path) {
-  std::error_code error;
-  const std::filesystem::path key = std::filesystem::weakly_canonical(path, error);
-  return error ? path : key.string();
-}
-
-// The file NAME.EXT for the input `in`: in `dir`, or beside the input when
-// no directory is given.
-std::string output_for(const std::string& in, const std::string& dir, const std::string& ext) {
-  const size_t slash = in.find_last_of('/');
-  std::string name = in.substr(slash == std::string::npos ? 0 : slash + 1);
-  const size_t dot = name.find_last_of('.');
-  if (dot != std::string::npos && dot > 0) name.erase(dot);
-  name += ext;
-  if (dir.empty()) return slash == std::string::npos ? name : in.substr(0, slash + 1) + name;
-  return dir.back() == '/' ? dir + name : dir + "/" + name;
-}
-
 int convert(const std::vector<std::string>& args) {
   if (wants_help(args)) return show_help();
   Arguments a;
   std::string error = parse(args, Command::kConvert, &a);
   if (!error.empty()) return usage("convert: " + error);
+  if (a.resume && a.manifest.empty()) return usage("convert: --resume goes with --manifest FILE");
   if (!a.has_to) {
     if (a.has_out_dir) return usage("convert: -o DIR goes with --to EXT");
+    if (!a.manifest.empty()) return usage("convert: --manifest goes with --to EXT");
     if (a.files.size() != 2) return usage("convert needs IN and OUT, or FILE... --to EXT");
     if (a.files[1] == "-") return usage("convert: output - needs --to EXT for its format");
-    if (a.files[0] == "-") return usage("convert: standard input is not read; name a file");
+    if (a.files[0] == "-" && a.options.from.empty()) {
+      return usage("convert: standard input needs --from EXT for its format");
+    }
     return convert_file(a.files[0], a.files[1], false, "", a.options);
   }
+  const std::string upper_ext = extension_option(a.to);
+  if (upper_ext.empty()) return usage("convert: --to needs an extension such as wk1");
   std::string ext = a.to;
-  if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
-  if (ext.empty() || ext.find('/') != std::string::npos) {
-    return usage("convert: --to needs an extension such as wk1");
-  }
-  ext = "." + ext;
+  if (ext[0] != '.') ext = "." + ext;
   // "IN -" with --to: the one input to standard output.
   bool to_stdout = a.has_out_dir && a.out_dir == "-";
   if (!a.has_out_dir && a.files.size() == 2 && a.files[1] == "-") {
@@ -238,38 +292,35 @@ int convert(const std::vector<std::string>& args) {
     to_stdout = true;
   }
   if (a.files.empty()) return usage("convert: no file given");
-  if (to_stdout && a.files.size() != 1) return usage("convert: standard output takes one file");
+  if (to_stdout) {
+    if (a.files.size() != 1) return usage("convert: standard output takes one file");
+    if (!a.manifest.empty())
+      return usage("convert: --manifest goes with files, not standard output");
+    if (a.files[0] == "-" && a.options.from.empty()) {
+      return usage("convert: standard input needs --from EXT for its format");
+    }
+    if (archive_folder(a.files[0]))
+      return usage("convert: standard output takes one file, not a folder");
+    return convert_file(a.files[0], "", true, upper_ext, a.options);
+  }
   for (const std::string& f : a.files) {
-    if (f == "-") return usage("convert: standard input is not read; name a file");
-  }
-  std::string upper_ext = ext;
-  for (char& c : upper_ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  int status = 0;
-  // The outputs made so far (as one file, whatever the path's spelling) and
-  // the inputs they came from: a later file that would replace one of them
-  // is not converted.
-  std::vector<std::pair<std::string, std::string>> made;
-  // Each saved file is synced before it takes its name; the folders they
-  // were saved into are synced once, after the last.
-  linux_files::FolderSyncBatch batch;
-  for (const std::string& in : a.files) {
-    const std::string out = to_stdout ? "" : output_for(in, a.out_dir, ext);
-    const std::string same = to_stdout ? "" : same_file_key(out);
-    const auto earlier =
-        std::find_if(made.begin(), made.end(), [&](const auto& m) { return m.first == same; });
-    if (earlier != made.end()) {
-      std::fprintf(stderr, "tolva: %s: not converted: %s is the output of %s in this run\n",
-                   in.c_str(), out.c_str(), earlier->second.c_str());
-      status = 1;
-      continue;
-    }
-    if (convert_file(in, out, to_stdout, upper_ext, a.options) != 0) {
-      status = 1;
-    } else if (!to_stdout) {
-      made.emplace_back(same, in);
+    if (f == "-") {
+      return usage("convert: standard input goes with an output: convert - OUT --from EXT");
     }
   }
-  return status;
+  BatchOptions batch;
+  batch.convert = a.options;
+  batch.names = a.files;
+  batch.ext = ext;
+  batch.out_dir = a.out_dir;
+  batch.jobs = a.jobs;
+  batch.manifest = a.manifest;
+  batch.resume = a.resume;
+  batch.relative = a.relative;
+  batch.summary = a.files.size() > 1 || !a.manifest.empty() ||
+                  std::any_of(a.files.begin(), a.files.end(), archive_folder);
+  batch.options_text = "--to " + a.to + (a.has_out_dir ? " -o " + a.out_dir : "") + a.shaping;
+  return convert_batch(batch);
 }
 
 int dump(const std::vector<std::string>& args) {
@@ -278,7 +329,9 @@ int dump(const std::vector<std::string>& args) {
   std::string error = parse(args, Command::kDump, &a);
   if (!error.empty()) return usage("dump: " + error);
   if (a.files.size() != 1) return usage("dump needs one FILE");
-  if (a.files[0] == "-") return usage("dump: standard input is not read; name a file");
+  if (a.files[0] == "-" && a.options.from.empty()) {
+    return usage("dump: standard input needs --from EXT for its format");
+  }
   return dump_file(a.files[0], a.options);
 }
 
@@ -367,6 +420,7 @@ int main(int argc, char** argv) {
   if (args[0] == "--version")
     return print_text("tolva (Tolvacalc companion suite) " TOLVA_VERSION "\n");
   if (args[0] == "convert") return convert(args);
+  if (args[0] == "manifest") return manifest_command(args);
   if (args[0] == "dump") return dump(args);
   if (args[0] == "show") return show(args);
   if (args[0] == "formats") {

@@ -47,6 +47,7 @@ struct LossKind {
   const char* one;
   const char* many;
   bool of_load;
+  const char* key;  // its name in a batch's manifest ("deleted_records")
 };
 
 // Where a face puts what a load did not keep.

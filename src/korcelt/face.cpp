@@ -63,7 +63,8 @@ const addin::Face kFace = {
 }  // namespace
 
 const addin::LossKind kFieldsDropped = {"field beyond column 254 (IT) dropped",
-                                        "fields beyond column 254 (IT) dropped", true};
+                                        "fields beyond column 254 (IT) dropped", true,
+                                        "fields_dropped"};
 
 const addin::Face& face() {
   return kFace;

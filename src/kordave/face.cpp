@@ -192,10 +192,11 @@ const addin::Face kFace = {
 }  // namespace
 
 const addin::LossKind kDeletedRecords = {"deleted record loaded as an empty row",
-                                         "deleted records loaded as empty rows", true};
+                                         "deleted records loaded as empty rows", true,
+                                         "deleted_records"};
 const addin::LossKind kMemoTexts = {"memo field whose texts (in the .DBT file) are not carried",
                                     "memo fields whose texts (in the .DBT file) are not carried",
-                                    true};
+                                    true, "memo_texts"};
 
 const addin::Face& face() {
   return kFace;

@@ -22,10 +22,12 @@ const char* lacking(uint8_t code) {
 
 const addin::LossKind kBeyondRelease1A = {
     "cell beyond row 2048, where Lotus 1-2-3 release 1A stops (it does not show it)",
-    "cells beyond row 2048, where Lotus 1-2-3 release 1A stops (it does not show them)", false};
+    "cells beyond row 2048, where Lotus 1-2-3 release 1A stops (it does not show them)", false,
+    "rows_beyond_release_1a"};
 const addin::LossKind kBeyondRelease2 = {
     "cell beyond row 8192, where Lotus 1-2-3 release 2 stops (it does not show it)",
-    "cells beyond row 8192, where Lotus 1-2-3 release 2 stops (it does not show them)", false};
+    "cells beyond row 8192, where Lotus 1-2-3 release 2 stops (it does not show them)", false,
+    "rows_beyond_release_2"};
 
 const addin::FileFormat kFormats[] = {
     {.extension = ".WKS",

@@ -25,33 +25,41 @@ namespace {
 
 struct LossText {
   Loss kind;
+  const char* key;   // its name in a manifest
   const char* one;   // the text after the count "1"
   const char* many;  // after a larger count
 };
 
 // The report's kinds, in the order the report lists them.
 const LossText kLossTexts[] = {
-    {Loss::kCharactersReplaced, "character with no counterpart in the code page, written as \"?\"",
+    {Loss::kCharactersReplaced, "characters_replaced",
+     "character with no counterpart in the code page, written as \"?\"",
      "characters with no counterpart in the code page, written as \"?\""},
-    {Loss::kCannotConvert, "formula saved as \"CANNOT CONVERT\"",
+    {Loss::kCannotConvert, "cannot_convert", "formula saved as \"CANNOT CONVERT\"",
      "formulas saved as \"CANNOT CONVERT\""},
-    {Loss::kFormulaValues, "formula saved as its value", "formulas saved as their values"},
-    {Loss::kLabelsCut, "label cut to the format's length", "labels cut to the format's length"},
-    {Loss::kStars, "number too wide for its field, saved as stars",
+    {Loss::kFormulaValues, "formula_values", "formula saved as its value",
+     "formulas saved as their values"},
+    {Loss::kLabelsCut, "labels_cut", "label cut to the format's length",
+     "labels cut to the format's length"},
+    {Loss::kStars, "stars", "number too wide for its field, saved as stars",
      "numbers too wide for their field, saved as stars"},
-    {Loss::kNumbersAsText, "number saved as text (a field widened to type C)",
+    {Loss::kNumbersAsText, "numbers_as_text", "number saved as text (a field widened to type C)",
      "numbers saved as text (a field widened to type C)"},
-    {Loss::kNumbersAsLabels, "number saved as text", "numbers saved as text"},
-    {Loss::kNumbersChanged, "number saved as another value", "numbers saved as another value"},
-    {Loss::kLabelsAsNumbers, "label read back as a number", "labels read back as numbers"},
-    {Loss::kCellsDropped, "cell not saved", "cells not saved"},
-    {Loss::kCellsChanged, "cell read back changed", "cells read back changed"},
-    {Loss::kValuesNotFinite, "value that is not a finite number, saved as an error value",
+    {Loss::kNumbersAsLabels, "numbers_as_labels", "number saved as text", "numbers saved as text"},
+    {Loss::kNumbersChanged, "numbers_changed", "number saved as another value",
+     "numbers saved as another value"},
+    {Loss::kLabelsAsNumbers, "labels_as_numbers", "label read back as a number",
+     "labels read back as numbers"},
+    {Loss::kCellsDropped, "cells_dropped", "cell not saved", "cells not saved"},
+    {Loss::kCellsChanged, "cells_changed", "cell read back changed", "cells read back changed"},
+    {Loss::kValuesNotFinite, "values_not_finite",
+     "value that is not a finite number, saved as an error value",
      "values that are not finite numbers, saved as error values"},
-    {Loss::kNamesChanged, "range name saved under another name (Excel's rules for names)",
+    {Loss::kNamesChanged, "names_changed",
+     "range name saved under another name (Excel's rules for names)",
      "range names saved under other names (Excel's rules for names)"},
-    {Loss::kNamesDropped, "range name not saved", "range names not saved"},
-    {Loss::kHeadersCut, "header or footer cut to Excel's 255 characters or left out",
+    {Loss::kNamesDropped, "names_dropped", "range name not saved", "range names not saved"},
+    {Loss::kHeadersCut, "headers_cut", "header or footer cut to Excel's 255 characters or left out",
      "headers or footers cut to Excel's 255 characters or left out"},
 };
 
@@ -270,22 +278,31 @@ std::string LossReport::line(const Entry& e, const char* one, const char* many) 
   return line;
 }
 
-std::vector<std::string> LossReport::lines() const {
-  std::vector<std::string> out;
-  const auto face_lines = [&](bool of_load) {
+std::vector<LossReport::Kind> LossReport::kinds() const {
+  std::vector<Kind> out;
+  const auto kind = [&](const Entry& e, const char* key, const char* one, const char* many) {
+    out.push_back(Kind{key ? key : "", e.count, e.places, line(e, one, many)});
+  };
+  const auto face_kinds = [&](bool of_load) {
     for (const Entry& e : entries_) {
       if (e.face_kind && e.face_kind->of_load == of_load) {
-        out.push_back(line(e, e.face_kind->one, e.face_kind->many));
+        kind(e, e.face_kind->key, e.face_kind->one, e.face_kind->many);
       }
     }
   };
-  face_lines(true);
+  face_kinds(true);
   for (const LossText& t : kLossTexts) {
     for (const Entry& e : entries_) {
-      if (!e.face_kind && e.kind == t.kind) out.push_back(line(e, t.one, t.many));
+      if (!e.face_kind && e.kind == t.kind) kind(e, t.key, t.one, t.many);
     }
   }
-  face_lines(false);
+  face_kinds(false);
+  return out;
+}
+
+std::vector<std::string> LossReport::lines() const {
+  std::vector<std::string> out;
+  for (const Kind& k : kinds()) out.push_back(k.line);
   return out;
 }
 

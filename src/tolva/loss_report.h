@@ -57,6 +57,15 @@ class LossReport : public addin::LossNotes {
   // One line a kind, in a fixed order: "2 labels cut to the format's length:
   // A1 (300 to 239 characters), A4 (250 to 239 characters)".
   std::vector<std::string> lines() const;
+  // The same kinds, each with its name for a manifest ("labels_cut"), its
+  // count, its first places and its line.
+  struct Kind {
+    const char* key;
+    size_t count;
+    std::vector<std::string> places;
+    std::string line;
+  };
+  std::vector<Kind> kinds() const;
 
  private:
   struct Entry {

@@ -408,7 +408,8 @@ TEST(TolvaConvertMany, EachFileKeepsItsNameWithTheNewExtension) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out,
             "3 cells loaded from in/Budget.CDF, 3 cells saved to out/Budget.wk1\n"
-            "3 cells loaded from in/people.cdf, 3 cells saved to out/people.wk1\n");
+            "3 cells loaded from in/people.cdf, 3 cells saved to out/people.wk1\n"
+            "converted: 2\nconverted with losses: 0\nrefused: 1\nskipped: 0\n");
   EXPECT_EQ(r.err,
             "tolva: in/bad.wk1: not a worksheet: the first record is not a beginning-of-file "
             "record\n");
@@ -422,28 +423,43 @@ TEST(TolvaConvertMany, EachFileKeepsItsNameWithTheNewExtension) {
   EXPECT_EQ(read_file(dir.file("out/Budget.CDF")), "\"a\",\"1\"\r\n\"\"\x1a");
 }
 
-// Two inputs of one name with different extensions make one output: the
-// first is converted, the second refused, and the others go on.
-TEST(TolvaConvertMany, ALaterFileDoesNotReplaceAnEarlierOutput) {
+// Two inputs of one name with different extensions would make one output:
+// both are converted, each under its whole name; one file named twice is
+// converted once; an output is never its own input.
+TEST(TolvaConvertMany, NoOutputReplacesAnotherOrItsInput) {
   TempDir dir;
   std::filesystem::create_directory(dir.file("out"));
   write_file(dir.file("a.cdf"), "\"a\",1\r\n");
   write_file(dir.file("a.wks"), read_file(kData + "korshen/data/write_L1.wks"));
   write_file(dir.file("b.cdf"), "\"b\",2\r\n");
-  const Outcome r = tolva(dir, "convert a.cdf a.wks ./a.cdf b.cdf --to wk1 -o out");
-  EXPECT_EQ(r.status, 1);
+  Outcome r = tolva(dir, "convert a.cdf a.wks ./a.cdf b.cdf --to wk1 -o out");
+  EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
-            "3 cells loaded from a.cdf, 3 cells saved to out/a.wk1\n"
-            "3 cells loaded from b.cdf, 3 cells saved to out/b.wk1\n");
-  EXPECT_EQ(r.err,
-            "tolva: a.wks: not converted: out/a.wk1 is the output of a.cdf in this run\n"
-            "tolva: ./a.cdf: not converted: out/a.wk1 is the output of a.cdf in this run\n");
-  EXPECT_EQ(read_file(dir.file("out/a.wk1")).substr(0, 2), std::string("\0\0", 2));
-  // The output of a file that failed is no one's yet.
-  write_file(dir.file("c.wk1"), "hello");
+            "3 cells loaded from a.cdf, 3 cells saved to out/a.cdf.wk1\n"
+            "12 cells loaded from a.wks, 12 cells saved to out/a.wks.wk1\n"
+            "3 cells loaded from b.cdf, 3 cells saved to out/b.wk1\n"
+            "converted: 3\nconverted with losses: 0\nrefused: 0\nskipped: 1\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_FALSE(file_exists(dir.file("out/a.wk1")));
+  // The output would be the input: beside it, through a link, or as IN OUT.
+  write_file(dir.file("self.cdf"), "\"s\",1\r\n");
+  std::filesystem::create_symlink("self.cdf", dir.file("link.cdf"));
+  r = tolva(dir, "convert self.cdf --to cdf");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "tolva: self.cdf: not converted: the output self.cdf is this file itself\n");
+  for (const char* args : {"convert self.cdf link.cdf", "convert link.cdf ./self.cdf"}) {
+    r = tolva(dir, args);
+    EXPECT_EQ(r.status, 1) << args;
+    EXPECT_NE(r.err.find("is this file itself"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(read_file(dir.file("self.cdf")), "\"s\",1\r\n");
+  // An output that would be another input of the run takes the whole name.
   write_file(dir.file("c.cdf"), "\"c\",3\r\n");
-  EXPECT_EQ(tolva(dir, "convert -q c.wk1 c.cdf --to wks -o out").status, 1);
-  EXPECT_TRUE(file_exists(dir.file("out/c.wks")));
+  write_file(dir.file("c.wk1"), read_file(kData + "korshen/data/write_L1.wks"));
+  r = tolva(dir, "convert -q c.cdf --to wk1 c.wk1");
+  EXPECT_EQ(r.status, 1);  // c.wk1 to itself
+  EXPECT_TRUE(file_exists(dir.file("c.cdf.wk1")));
+  EXPECT_EQ(read_file(dir.file("c.wk1")), read_file(kData + "korshen/data/write_L1.wks"));
 }
 
 TEST(TolvaConvertMany, StandardOutputGetsTheWholeFile) {
@@ -493,7 +509,7 @@ TEST(TolvaUsage, ConventionsOfALinuxCommand) {
     const char* message;
   } usage[] = {
       {"convert a.cdf -", "convert: output - needs --to EXT for its format"},
-      {"convert - a.cdf", "convert: standard input is not read; name a file"},
+      {"convert - a.cdf", "convert: standard input needs --from EXT for its format"},
       {"convert a.cdf b.cdf --to cdf -o -", "convert: standard output takes one file"},
       {"convert a.cdf b.cdf -o out", "convert: -o DIR goes with --to EXT"},
       {"convert a.cdf --to", "convert: --to needs a value"},
@@ -501,7 +517,7 @@ TEST(TolvaUsage, ConventionsOfALinuxCommand) {
       {"convert --to wk1", "convert: no file given"},
       {"convert --bogus a b", "convert: unknown option --bogus"},
       {"dump --to wk1 a.cdf", "dump: unknown option --to"},
-      {"dump -", "dump: standard input is not read; name a file"},
+      {"dump -", "dump: standard input needs --from EXT for its format"},
       {"show - A1", "show: standard input is not read; name a file"},
       {"-- a b", "one session script at most"},
       {"formats x", "formats takes no arguments"},

@@ -109,7 +109,7 @@ std::vector<TreeEntry> walk(const std::vector<std::string>& names,
     } else {
       // A name given is taken as it is (a link named is followed); the
       // conversion says why when it is no file it can read.
-      entries.push_back({name, base_name(name), ""});
+      entries.push_back({name, base_name(name), "", false, true});
     }
   }
   return entries;

@@ -18,6 +18,7 @@ struct TreeEntry {
   std::string relative;  // the path below the folder it was found in; its own name for a file given
   std::string skipped;   // why it is not a file to convert ("a symbolic link, not followed")
   bool failed = false;   // a folder or file that could not be read: an error, not a skip
+  bool given = false;    // named as it is, not found in a folder
 };
 
 // The entries of `names`; a name that is no folder is listed as it is.

@@ -25,7 +25,8 @@ bool write_jsonl(const WriteRequest& request, LossReport*, WriteResult* result) 
 
 extern const Writer kJsonlWriter;
 const Writer kJsonlWriter = {
-    "jsonl", nullptr, "JSON Lines, as dump prints them", false, nullptr, nullptr, true, write_jsonl,
+    "jsonl", ".JSONL", "JSON Lines, as dump prints them, by tolva itself", true, nullptr, nullptr,
+    true,    write_jsonl,
 };
 
 }  // namespace tolva
