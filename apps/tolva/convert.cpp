@@ -26,6 +26,7 @@
 #include "tolva/interchange.h"
 #include "tolva/jsonl.h"
 #include "tolva/loss_report.h"
+#include "tolva/number_range.h"
 #include "tolva/session_io.h"
 #include "tolva/show.h"
 #include "tolva/writers.h"
@@ -335,6 +336,7 @@ int convert_file(const std::string& in, const std::string& out, bool to_stdout,
   tolva::LossReport load_losses, save_losses;
   note_load_losses(s, source, loaded, writer.carries_memos, &load_losses);
   if (options.has_range) keep_range(s, options.range);
+  tolva::keep_numbers_beyond_double(s, target, &save_losses);
   const size_t loaded_cells = s.cell_count();
   if (report) {
     report->cells_loaded = static_cast<long long>(loaded_cells);

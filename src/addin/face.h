@@ -38,6 +38,12 @@ struct LoadRecord {
   uint32_t places = 0;            // the places it left something out (KORCELT: lines)
   uint16_t rows[kNoted] = {};     // the first places' rows
   uint32_t amounts[kNoted] = {};  // and what each held (KORCELT: its fields)
+  // The cells it kept changed (KORCELT: fields cut to its buffer), the
+  // first ones' places and what each held (KORCELT: its characters).
+  uint32_t changed = 0;
+  uint16_t changed_rows[kNoted] = {};
+  uint8_t changed_columns[kNoted] = {};
+  uint32_t changed_amounts[kNoted] = {};
 };
 
 // A kind of loss in the report's words: after the count 1, after a larger

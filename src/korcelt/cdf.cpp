@@ -1,5 +1,7 @@
 #include "korcelt/cdf.h"
 
+#include <cstdint>
+
 #include "addin/buffered_io.h"
 #include "addin/cell_record.h"
 #include "addin/host_services.h"
@@ -15,12 +17,13 @@ constexpr uint8_t kLf = 0x0A;
 constexpr uint8_t kBlank = ' ';
 
 // Stores the field of `length` bytes at the field buffer as a cell, its
-// record built in place around the text.
-bool store_field(addin::Context& ctx, uint16_t length, uint16_t row, uint8_t column) {
+// record built in place around the text; a label whatever it holds when
+// `cut` (the first characters of a longer number are another number).
+bool store_field(addin::Context& ctx, uint16_t length, uint16_t row, uint8_t column, bool cut) {
   pc::FarPtr field = ctx.own(kFieldBuffer);
   const uint8_t* text = pc::mem::ptr(field);
   pc::mem::set8(field.plus(length), 0);
-  if (is_number(text, length)) {
+  if (!cut && is_number(text, length)) {
     uint16_t first = 0;
     while (text[first] == kBlank) ++first;
     uint16_t end = length;
@@ -63,8 +66,15 @@ bool load(addin::Context& ctx) {
     return bare_lf ? kCr : c;
   };
   for (;;) {
-    // Read one field.
+    // Read one field. Its characters past the buffer's kFieldMax are read
+    // to the field's end and counted, not kept: a field is never split
+    // into two cells.
     uint16_t n = 0;
+    uint32_t length = 0;
+    auto keep = [&](uint8_t c) {
+      if (n < kFieldMax) field[n++] = c;
+      if (length < UINT32_MAX) ++length;
+    };
     for (;;) {
       uint8_t c = read_char();
       last = c;
@@ -76,20 +86,27 @@ bool load(addin::Context& ctx) {
         last = c;
         if (c == kQuote) {
           quoted = true;
-          field[n++] = c;
-          if (n == kFieldMax) break;
+          keep(c);
           continue;
         }
       }
       if (c == addin::kEndOfData || c == kCr) break;
       if (c == kComma && !quoted) break;
       if (c < 0x20) continue;  // the LF after a CR, tab and the other control characters
-      field[n++] = c;
-      if (n == kFieldMax) break;
+      keep(c);
+    }
+    const bool cut = length > n;
+    if (cut && column <= sheet::kMaxColumn) {
+      if (dropped.changed < addin::LoadRecord::kNoted) {
+        dropped.changed_rows[dropped.changed] = row;
+        dropped.changed_columns[dropped.changed] = column;
+        dropped.changed_amounts[dropped.changed] = length;
+      }
+      ++dropped.changed;
     }
     // Fields beyond the spreadsheet's last column are dropped; the rest of
     // the line still has to be read.
-    if (column <= sheet::kMaxColumn && !store_field(ctx, n, row, column)) return false;
+    if (column <= sheet::kMaxColumn && !store_field(ctx, n, row, column, cut)) return false;
     if (column > sheet::kMaxColumn) ++dropped.count;
     ++fields_in_line;
     if ((last == kCr || last == addin::kEndOfData) && fields_in_line > sheet::kMaxColumn) {

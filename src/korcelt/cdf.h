@@ -23,8 +23,13 @@ constexpr uint16_t kOwnSize = kFieldBuffer + kFieldMax + 1 + 2 + 0x10;
 // last column, are dropped (the line is still read to its end, and the load
 // succeeds) and noted in `ctx.record`: `count` the fields dropped in all,
 // `places` the lines that lost fields, `rows` and `amounts` the first
-// lines' rows and numbers of fields. The add-in itself says nothing of
-// them; tolva reports them.
+// lines' rows and numbers of fields. A field is never split into two
+// cells: one longer than the field buffer is read to its end, cut to its
+// first kFieldMax characters and stored as a label (a number too, as its
+// first characters are another number), the fields after it keeping their
+// columns; `changed` counts them, `changed_rows`, `changed_columns` and
+// `changed_amounts` the first ones' places and lengths. The add-in itself
+// says nothing of them; tolva reports them.
 bool load(addin::Context& ctx);
 
 bool save(addin::Context& ctx);

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "sheet/address.h"
+
 namespace korcelt {
 namespace {
 
@@ -44,6 +46,12 @@ void load_notes(const std::string&, const addin::LoadRecord& d, bool, addin::Los
   }
   // The lines past the noted ones.
   if (d.count > counted) notes.add(kFieldsDropped, "", d.count - counted);
+  uint32_t noted = 0;
+  for (; noted < d.changed && noted < addin::LoadRecord::kNoted; ++noted) {
+    notes.add(kFieldsCut, sheet::cell_name(d.changed_rows[noted], d.changed_columns[noted]) + " (" +
+                              std::to_string(d.changed_amounts[noted]) + " characters)");
+  }
+  if (d.changed > noted) notes.add(kFieldsCut, "", d.changed - noted);
 }
 
 const addin::Face kFace = {
@@ -65,6 +73,9 @@ const addin::Face kFace = {
 const addin::LossKind kFieldsDropped = {"field beyond column 254 (IT) dropped",
                                         "fields beyond column 254 (IT) dropped", true,
                                         "fields_dropped"};
+const addin::LossKind kFieldsCut = {
+    "field longer than 255 characters cut to a label of its first 255",
+    "fields longer than 255 characters cut to labels of their first 255", true, "fields_cut"};
 
 const addin::Face& face() {
   return kFace;

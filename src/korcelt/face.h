@@ -8,6 +8,8 @@ namespace korcelt {
 
 // The fields of a line beyond the sheet's last column.
 extern const addin::LossKind kFieldsDropped;
+// The fields longer than the field buffer, cut to labels.
+extern const addin::LossKind kFieldsCut;
 
 const addin::Face& face();
 

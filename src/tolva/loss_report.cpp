@@ -48,6 +48,14 @@ const LossText kLossTexts[] = {
     {Loss::kNumbersAsLabels, "numbers_as_labels", "number saved as text", "numbers saved as text"},
     {Loss::kNumbersChanged, "numbers_changed", "number saved as another value",
      "numbers saved as another value"},
+    {Loss::kNumbersAsInfinity, "numbers_as_infinity",
+     "number beyond the range of a double, saved as an infinity",
+     "numbers beyond the range of a double, saved as infinities"},
+    {Loss::kNumbersBeyondDouble, "numbers_beyond_double",
+     "number beyond the range of a double, saved as its text (readers take it as an infinity "
+     "or refuse it)",
+     "numbers beyond the range of a double, saved as their text (readers take them as "
+     "infinities or refuse them)"},
     {Loss::kLabelsAsNumbers, "labels_as_numbers", "label read back as a number",
      "labels read back as numbers"},
     {Loss::kCellsDropped, "cells_dropped", "cell not saved", "cells not saved"},

@@ -30,6 +30,8 @@ enum class Loss {
   kNumbersAsText,    // into a .DBF field widened to type C
   kNumbersAsLabels,  // into any other format: the text the sheet shows
   kNumbersChanged,
+  kNumbersAsInfinity,    // beyond a double, into a worksheet: an infinity
+  kNumbersBeyondDouble,  // beyond a double, into a text format: the text
   kLabelsAsNumbers,
   kCellsDropped,
   kCellsChanged,

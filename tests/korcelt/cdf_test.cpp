@@ -80,9 +80,17 @@ TEST_F(CdfTest, LoadTurnsLinesIntoRowsAndFieldsIntoCells) {
       {"closing quote then comma", "\"a\",b", {"1,1,7,a", "1,2,7,b"}},
       {"quoted number is a number", "\"1.5\"", {"1,1,128,1.5"}},
       {"code page 437 bytes pass", "\x84\xe1", {"1,1,7,\x84\xe1"}},
-      {"300 characters fill two cells",
-       f300,
-       {"1,1,7," + f300.substr(0, 255), "1,2,7," + f300.substr(255)}},
+      // A field is never split: it is cut to its first 255 characters, a
+      // label whatever it held, and the next field keeps its column.
+      {"300 characters cut to a label of 255",
+       f300 + ",x",
+       {"1,1,7," + f300.substr(0, 255), "1,2,7,x"}},
+      {"a number of 300 digits cut to a label",
+       std::string(300, '1') + ",2",
+       {"1,1,7," + std::string(255, '1'), "1,2,128,2"}},
+      {"quoted stretches and commas past the cut",
+       "\"" + f300 + ",\"\"x\",3\r\ny",
+       {"1,1,7," + f300.substr(0, 255), "1,2,128,3", "2,1,7,y"}},
       {"a lone CR", "\r", {"1,1,7,", "2,1,7,"}},
   };
   for (const auto& c : cases) {
@@ -101,7 +109,7 @@ TEST_F(CdfTest, BareLfEndsALineAsCrDoes) {
   const std::string p255(255, 'p');
   const std::string p511(511, 'p');
   const std::string p512(512, 'p');
-  const Cells long_row = {"1,1,7," + p255, "1,2,7," + p255, "1,3,7,p"};
+  const Cells long_row = {"1,1,7," + p255};
   auto then = [](Cells cells, const Cells& more) {
     cells.insert(cells.end(), more.begin(), more.end());
     return cells;
@@ -121,9 +129,7 @@ TEST_F(CdfTest, BareLfEndsALineAsCrDoes) {
        {"1,1,128,1", "1,2,7,", "1,3,128,2", "2,1,128,-.5", "3,1,7,"}},
       {"CR at a block end, its LF at the next start", p511 + "\r\nx", then(long_row, {"2,1,7,x"})},
       {"bare LF at a block end", p511 + "\nx", then(long_row, {"2,1,7,x"})},
-      {"bare LF at a block start",
-       p512 + "\nx",
-       {"1,1,7," + p255, "1,2,7," + p255, "1,3,7,pp", "2,1,7,x"}},
+      {"bare LF at a block start", p512 + "\nx", {"1,1,7," + p255, "2,1,7,x"}},
       {"CR LF across blocks, then a bare LF", p511 + "\r\n\nx",
        then(long_row, {"2,1,7,", "3,1,7,x"})},
   };
@@ -179,6 +185,23 @@ TEST(NumberRule, DecidesBetweenNumberAndLabel) {
                                  static_cast<uint16_t>(t.size())),
               c.number);
   }
+}
+
+TEST_F(CdfTest, FieldsCutAreNotedWithTheirLengths) {
+  bool ok = false;
+  const std::string f(70000, 'f');
+  load_bytes("a," + f + ",b\r\n" + std::string(256, '1') + "\r\n" + std::string(255, 'e'), &ok);
+  EXPECT_TRUE(ok);
+  const addin::LoadRecord& cut = addin::last_load(korcelt::program());
+  ASSERT_EQ(cut.changed, 2u);
+  EXPECT_EQ(cut.changed_rows[0], 1);
+  EXPECT_EQ(cut.changed_columns[0], 2);
+  EXPECT_EQ(cut.changed_amounts[0], 70000u);
+  EXPECT_EQ(cut.changed_rows[1], 2);
+  EXPECT_EQ(cut.changed_columns[1], 1);
+  EXPECT_EQ(cut.changed_amounts[1], 256u);
+  load_bytes("x", &ok);
+  EXPECT_EQ(addin::last_load(korcelt::program()).changed, 0u);
 }
 
 TEST_F(CdfTest, FieldsPastTheLastColumnAreDropped) {

@@ -286,6 +286,33 @@ TEST(TolvaLossReport, EveryKindOfLossIsCountedWithItsFirstCells) {
        "does not show it): A8193\n"
        "tolva: warning: tall.wks: 6145 cells beyond row 2048, where Lotus 1-2-3 release 1A stops "
        "(it does not show them): A2049, A2050, A2051, A2052, A2053, ...\n"},
+      // A field longer than KORCELT's 255 characters is cut to a label,
+      // and the fields after it keep their columns.
+      {{{"long.cdf", std::string(300, '7') + ",2,\"" + std::string(70000, 'y') + "\",4"}},
+       "",
+       "convert long.cdf long.csv",
+       "4 cells loaded from long.cdf, 4 cells saved to long.csv\n",
+       "tolva: warning: long.cdf: 2 fields longer than 255 characters cut to labels of their "
+       "first 255: A1 (300 characters), C1 (70000 characters)\n"},
+      // Numbers beyond a double: an infinity in a worksheet, the text in a
+      // text format, an error value in a workbook; said for each.
+      {{{"big.cdf", "1e400,-1E999,2"}},
+       "",
+       "convert big.cdf big.wk1" + then + "convert big.cdf big.csv" + then +
+           "convert big.cdf big.xlsx" + then + "dump big.wk1 | head -2",
+       "3 cells loaded from big.cdf, 3 cells saved to big.wk1\n"
+       "3 cells loaded from big.cdf, 3 cells saved to big.csv\n"
+       "3 cells loaded from big.cdf, 3 cells saved to big.xlsx\n"
+       "{\"cell\":\"A1\",\"row\":1,\"col\":1,\"kind\":192,\"dec\":15,\"fmt\":255,\"value\":"
+       "\"Infinity\"}\n"
+       "{\"cell\":\"B1\",\"row\":1,\"col\":2,\"kind\":192,\"dec\":15,\"fmt\":255,\"value\":"
+       "\"-Infinity\"}\n",
+       "tolva: warning: big.wk1: 2 numbers beyond the range of a double, saved as infinities: A1 "
+       "(1e400), B1 (-1E999)\n"
+       "tolva: warning: big.csv: 2 numbers beyond the range of a double, saved as their text "
+       "(readers take them as infinities or refuse them): A1 (1e400), B1 (-1E999)\n"
+       "tolva: warning: big.xlsx: 2 values that are not finite numbers, saved as error values: "
+       "A1 (Infinity as #NUM!), B1 (-Infinity as #NUM!)\n"},
       // Nothing lost, nothing said.
       {{{"a.cdf", "\"Item\",\"Cost\"\r\n\"Desk\",120.50\r\n"}},
        "",

@@ -1,0 +1,64 @@
+#include "tolva/number_range.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "sheet/address.h"
+#include "tolva/file_probe.h"
+
+namespace tolva {
+namespace {
+
+// The formats that get such numbers: worksheets hold binary numbers, the
+// others text.
+struct Target {
+  const char* extension;
+  bool binary;
+};
+constexpr Target kTargets[] = {
+    {".WK1", true}, {".WKS", true}, {".CDF", false}, {".CSV", false}, {".DBF", false},
+};
+
+}  // namespace
+
+void keep_numbers_beyond_double(host::Session& session, const std::string& target,
+                                LossReport* report) {
+  const std::string ext = extension_of(target);
+  const Target* format = nullptr;
+  for (const Target& t : kTargets) {
+    if (ext == t.extension) format = &t;
+  }
+  if (format == nullptr) return;
+  const bool binary_target = format->binary;
+  struct Beyond {
+    uint16_t row;
+    uint8_t column, decimals, format;
+    double infinity;
+    std::string text;
+  };
+  std::vector<Beyond> found;
+  const host::SheetView view = session.view();
+  for (size_t i = 0; i < view.size(); ++i) {
+    const sheet::CellView c = view.cell(i);
+    if (!c.is_number_text()) continue;
+    const std::string text(c.text());
+    errno = 0;
+    const double v = std::strtod(text.c_str(), nullptr);
+    if (errno != ERANGE || !std::isinf(v)) continue;
+    found.push_back({c.row(), c.column(), c.decimals(), c.format(), v, text});
+  }
+  for (const Beyond& b : found) {
+    const std::string place = sheet::cell_name(b.row, b.column) + " (" + b.text + ")";
+    if (binary_target) {
+      session.put_binary(b.row, b.column, b.infinity, b.decimals, b.format);
+      report->add(Loss::kNumbersAsInfinity, place);
+    } else {
+      report->add(Loss::kNumbersBeyondDouble, place);
+    }
+  }
+}
+
+}  // namespace tolva
