@@ -44,6 +44,17 @@ std::string refusal(const std::string& path, const addin::FileHead&) {
   return key.empty() ? "" : "its key file " + key + " is not beside it";
 }
 
+// The records the key file names that a data file cut short lacks (the
+// import's record: count, and the key file's entries and the data file's
+// whole records as amounts).
+void load_notes(const std::string&, const addin::LoadRecord& r, bool, addin::LossNotes& notes) {
+  if (r.count == 0) return;
+  notes.add(kRecordsMissing,
+            "the key file has " + addin::with_commas(r.amounts[0]) + " entries, the data file " +
+                addin::with_commas(r.amounts[1]) + " whole records",
+            r.count);
+}
+
 const addin::Face kFace = {
     .formats = kFormats,
     .format_count = 1,
@@ -54,11 +65,15 @@ const addin::Face kFace = {
     .load_failure = nullptr,
     .refusal = refusal,
     .stranger = nullptr,
-    .load_notes = nullptr,
+    .load_notes = load_notes,
     .save_refusal = nullptr,
 };
 
 }  // namespace
+
+const addin::LossKind kRecordsMissing = {
+    "live record the key file names is not in the data file (cut short)",
+    "live records the key file names are not in the data file (cut short)", true};
 
 const addin::Face& face() {
   return kFace;

@@ -6,6 +6,8 @@
 
 namespace korbalt {
 
+extern const addin::LossKind kRecordsMissing;
+
 const addin::Face& face();
 
 }  // namespace korbalt

@@ -227,10 +227,14 @@ bool import_file(addin::Context& ctx) {
   set_titles_and_cursor(ctx.settings);
 
   // Only entries that have a record: a data file shorter than its key file
-  // ends the table with its last whole record.
-  uint32_t entries = ctx.key_length / layout.key_entry;
+  // ends the table with its last whole record; the live entries past it are
+  // counted in the load's record (count: those entries; amounts: the key
+  // file's entries and the data file's whole records).
+  const uint32_t key_entries = ctx.key_length / layout.key_entry;
+  uint32_t entries = key_entries;
   const uint32_t records = ctx.length / layout.record;
   if (records < entries) entries = records;
+  ctx.record = addin::LoadRecord{};
 
   uint8_t* record = pc::mem::ptr(ctx.own(kOwnRecord));
   uint8_t* key = pc::mem::ptr(ctx.own(kOwnKey));
@@ -257,6 +261,16 @@ bool import_file(addin::Context& ctx) {
       field_bytes += field.bytes;
     }
     last_column = im.column;
+  }
+
+  for (uint32_t e = entries; e < key_entries; ++e) {
+    read_bytes(keys, key, layout.key_entry);
+    if (key[0] == kLiveEntry) ++ctx.record.count;
+  }
+  if (ctx.record.count > 0) {
+    ctx.record.places = 1;
+    ctx.record.amounts[0] = key_entries;
+    ctx.record.amounts[1] = records;
   }
 
   if (im.row >= kFirstRecordRow) {

@@ -86,6 +86,39 @@ TEST_F(ProgramsTest, MissingKeyFileFailsTheDump) {
   EXPECT_EQ(d.rc, 1);
 }
 
+// A data file cut short beside its whole key file: the live records the key
+// file names past the data file's end are counted (dead entries are not),
+// and --strict makes that a failure.
+TEST_F(ProgramsTest, DataFileCutShortTellsTheRecordsItLacks) {
+  const std::string source = std::string(SUITE_SOURCE_DIR) + "/examples/korbalt/QR9-F03";
+  spit(dir_ + "/QR9-F03.DAT", slurp(source + ".DAT").substr(0, 1000));
+  spit(dir_ + "/QR9-F03.KEY", slurp(source + ".KEY"));
+  const Outcome c = run(kBin + "/tolva convert QR9-F03.DAT out.cdf");
+  EXPECT_EQ(c.rc, 0) << c.err;
+  EXPECT_NE(c.err.find("tolva: warning: QR9-F03.DAT: 1 live record the key file names is not in "
+                       "the data file (cut short): the key file has 4 entries, the data file 3 "
+                       "whole records\n"),
+            std::string::npos)
+      << c.err;
+  const Outcome strict = run(kBin + "/tolva convert --strict QR9-F03.DAT out.cdf");
+  EXPECT_EQ(strict.rc, 1) << strict.err;
+  // Whole, it says nothing of records.
+  spit(dir_ + "/QR9-F03.DAT", slurp(source + ".DAT"));
+  const Outcome whole = run(kBin + "/tolva convert QR9-F03.DAT out.cdf");
+  EXPECT_EQ(whole.rc, 0) << whole.err;
+  EXPECT_EQ(whole.err.find("record"), std::string::npos) << whole.err;
+}
+
+// A key file whose dead entries lie past the data file's end: nothing lost.
+TEST_F(ProgramsTest, DeadEntriesPastACutDataFileLoseNothing) {
+  fixture::Files files = fixture::make_files(1, fixture::standard_entries());
+  write(1, files);
+  // One more entry of 8 bytes, dead, with no record.
+  spit(dir_ + "/QRX-F01.KEY", files.keys + std::string("0Z-999\0\0", 8));
+  const Outcome c = run(kBin + "/tolva convert --strict QRX-F01.DAT out.cdf");
+  EXPECT_EQ(c.err.find("key file names"), std::string::npos) << c.err;
+}
+
 // The inventory saved as a 1-2-3 worksheet keeps its DATE formulas and its
 // quantity formulas over the Fraction column of their own row, as libwps
 // reads them back.
