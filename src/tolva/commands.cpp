@@ -6,7 +6,7 @@
 
 #include "pc/dos.h"
 #include "tolva/session_io.h"
-#include "tolva/xlsx_save.h"
+#include "tolva/writers.h"
 
 namespace tolva {
 namespace {
@@ -76,12 +76,14 @@ bool run_report(Interpreter& in, const host::CommandLine& c) {
   return true;
 }
 
-// "save NAME.xlsx" is tolva's own writer; with "report on" every save is
+// "save NAME.xlsx" goes to tolva's own writer (a writer that takes
+// session saves, writers.h); with "report on" every save is
 // loaded back and its losses follow "ok" as warnings; otherwise the
 // stand-in's save.
 bool run_save(Interpreter& in, const host::CommandLine& c) {
   const std::string name(c.rest);
-  if (is_xlsx_name(name)) return session_xlsx_save(in.session(), name, in.reports_saves());
+  const Writer& writer = writer_for(name);
+  if (writer.session_saves) return session_save(in.session(), writer, name, in.reports_saves());
   if (!in.reports_saves() || name.empty() || !in.session().host_resident()) {
     return in.session().execute(c);
   }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "tolva/file_probe.h"
+#include "tolva/loss_report.h"
 
 namespace tolva {
 
@@ -43,6 +44,27 @@ const Writer& writer_for(const std::string& path) {
 
 bool writer_available(const Writer& writer) {
   return writer.available == nullptr || writer.available();
+}
+
+bool session_save(host::Session& session, const Writer& writer, const std::string& name,
+                  bool report) {
+  if (!session.host_resident()) {
+    std::fputs("Tolvacalc is not resident.\n", stdout);
+    return false;
+  }
+  WriteRequest request;
+  request.session = &session;
+  request.path = name;
+  LossReport losses;
+  WriteResult result;
+  const bool ok = writer.write(request, &losses, &result);
+  std::fputs(ok ? "ok\n" : ("failed\n" + result.why + "\n").c_str(), stdout);
+  if (ok && report) {
+    for (const std::string& l : losses.lines()) {
+      std::printf("warning: %s: %s\n", name.c_str(), l.c_str());
+    }
+  }
+  return ok;
 }
 
 bool write_standard_output(const std::string& text, WriteResult* result) {

@@ -53,6 +53,7 @@ struct Writer {
   bool (*available)();    // whether this build has it (nullptr: always)
   const char* missing;    // the help's line when this build lacks it
   bool carries_memos;     // the memo texts of a table loaded are read for it
+  bool session_saves;     // a session's "save NAME.EXT" writes through it
   // Writes the sheet as `request` asks; the losses of the write into
   // `losses` (when request.reporting). False with result->why.
   bool (*write)(const WriteRequest& request, LossReport* losses, WriteResult* result);
@@ -67,6 +68,13 @@ const Writer* find_writer(const std::string& name);
 const Writer& writer_for(const std::string& path);
 // Whether `writer` is in this build.
 bool writer_available(const Writer& writer);
+
+// A session's "save NAME" through `writer`: the sheet written to NAME as
+// typed, "ok" printed, or "failed" and the reason; with `report` ("report
+// on") the losses follow "ok" as warnings, as the session's own saves print
+// them. Whether the save succeeded.
+bool session_save(host::Session& session, const Writer& writer, const std::string& name,
+                  bool report);
 
 // For the writers: `text` on standard output, false with result->why when
 // it could not be written whole.

@@ -1,8 +1,6 @@
 #include "tolva/xlsx_save.h"
 
-#include <strings.h>
 
-#include <cstdio>
 
 #include "tolva/codepage.h"
 #include "tolva/xlsx/writer.h"
@@ -26,10 +24,6 @@ constexpr LossKind kLossKinds[] = {
 
 namespace tolva {
 
-bool is_xlsx_name(const std::string& name) {
-  return name.size() >= 5 && strcasecmp(name.c_str() + name.size() - 5, ".xlsx") == 0;
-}
-
 bool save_xlsx(const host::Session& session, const std::string& path, tolva::LossReport* report,
                size_t* cells, std::string* why) {
   if (!session.host_resident()) {
@@ -47,24 +41,6 @@ bool save_xlsx(const host::Session& session, const std::string& path, tolva::Los
   *cells = r.cells;
   *why = r.error;
   return r.ok;
-}
-
-bool session_xlsx_save(const host::Session& session, const std::string& name, bool report) {
-  if (!session.host_resident()) {
-    std::fputs("Tolvacalc is not resident.\n", stdout);
-    return false;
-  }
-  LossReport losses;
-  size_t cells = 0;
-  std::string why;
-  const bool ok = save_xlsx(session, name, &losses, &cells, &why);
-  std::fputs(ok ? "ok\n" : ("failed\n" + why + "\n").c_str(), stdout);
-  if (ok && report) {
-    for (const std::string& l : losses.lines()) {
-      std::printf("warning: %s: %s\n", name.c_str(), l.c_str());
-    }
-  }
-  return ok;
 }
 
 }  // namespace tolva

@@ -34,14 +34,15 @@ bool write_through_addin(const WriteRequest& request, LossReport* losses, WriteR
 
 extern const Writer kAddinWriter;
 const Writer kAddinWriter = {
-    "addin",
-    nullptr,
-    "through the add-in that takes the name",
-    false,
-    nullptr,
-    nullptr,
-    false,
-    write_through_addin,
+    .name = "addin",
+    .extension = nullptr,
+    .what = "through the add-in that takes the name",
+    .reads = false,
+    .available = nullptr,
+    .missing = nullptr,
+    .carries_memos = false,
+    .session_saves = false,
+    .write = write_through_addin,
 };
 
 }  // namespace tolva

@@ -30,8 +30,15 @@ bool write_csv(const WriteRequest& request, LossReport* losses, WriteResult* res
 
 extern const Writer kCsvWriter;
 const Writer kCsvWriter = {
-    "csv", ".CSV",    "CSV text in UTF-8 (RFC 4180), by tolva itself", true, nullptr, nullptr,
-    true,  write_csv,
+    .name = "csv",
+    .extension = ".CSV",
+    .what = "CSV text in UTF-8 (RFC 4180), by tolva itself",
+    .reads = true,
+    .available = nullptr,
+    .missing = nullptr,
+    .carries_memos = true,
+    .session_saves = false,
+    .write = write_csv,
 };
 
 }  // namespace tolva

@@ -25,8 +25,15 @@ bool write_jsonl(const WriteRequest& request, LossReport*, WriteResult* result) 
 
 extern const Writer kJsonlWriter;
 const Writer kJsonlWriter = {
-    "jsonl", ".JSONL", "JSON Lines, as dump prints them, by tolva itself", true, nullptr, nullptr,
-    true,    write_jsonl,
+    .name = "jsonl",
+    .extension = ".JSONL",
+    .what = "JSON Lines, as dump prints them, by tolva itself",
+    .reads = true,
+    .available = nullptr,
+    .missing = nullptr,
+    .carries_memos = true,
+    .session_saves = false,
+    .write = write_jsonl,
 };
 
 }  // namespace tolva

@@ -28,8 +28,15 @@ bool write_show(const WriteRequest& request, LossReport*, WriteResult* result) {
 
 extern const Writer kShowWriter;
 const Writer kShowWriter = {
-    "show", nullptr,    "the sheet as a grid of text, as show prints it", false, nullptr, nullptr,
-    false,  write_show,
+    .name = "show",
+    .extension = nullptr,
+    .what = "the sheet as a grid of text, as show prints it",
+    .reads = false,
+    .available = nullptr,
+    .missing = nullptr,
+    .carries_memos = false,
+    .session_saves = false,
+    .write = write_show,
 };
 
 }  // namespace tolva

@@ -15,14 +15,15 @@ bool write_xlsx(const WriteRequest& request, LossReport* losses, WriteResult* re
 
 extern const Writer kXlsxWriter;
 const Writer kXlsxWriter = {
-    "xlsx",
-    ".XLSX",
-    "Excel workbook, by tolva itself",
-    false,
-    xlsx::writer_available,
-    "(This tolva was built without libxlsxwriter: it writes no .xlsx files.)",
-    false,
-    write_xlsx,
+    .name = "xlsx",
+    .extension = ".XLSX",
+    .what = "Excel workbook, by tolva itself",
+    .reads = false,
+    .available = xlsx::writer_available,
+    .missing = "(This tolva was built without libxlsxwriter: it writes no .xlsx files.)",
+    .carries_memos = false,
+    .session_saves = true,
+    .write = write_xlsx,
 };
 
 }  // namespace tolva
