@@ -20,6 +20,7 @@
 #include "linux_files/temporary.h"
 #include "pc/le_bytes.h"
 #include "sheet/address.h"
+#include "tolva/dbase/table_load.h"
 #include "tolva/faces.h"
 #include "tolva/file_probe.h"
 #include "tolva/formats.h"
@@ -52,6 +53,7 @@ struct Loaded {
   uint8_t driver = 0;
   tolva::CsvRead csv;
   bool memos = false;
+  tolva::TableLoad table;  // a table tolva's own reader took
 };
 
 void warn(const std::string& name, const std::string& what, const ConvertOptions& options,
@@ -105,6 +107,18 @@ bool load(host::Session& s, const std::string& path, const std::string& shown,
       return false;
     }
     return true;
+  }
+  if (tolva::extension_of(path) == ".DBF" && tolva::unreadable_reason(path).empty()) {
+    if (!tolva::load_table_file(s, path, options.text, &loaded->table, &why)) {
+      fail(shown, why, report);
+      return false;
+    }
+    if (loaded->table.taken) {
+      for (const std::string& w : loaded->table.warnings) warn(shown, w, options, report);
+      loaded->driver = loaded->table.driver;
+      loaded->memos = s.memos() != nullptr && !s.memos()->empty();
+      return true;
+    }
   }
   const size_t before = s.host_requests().size();
   if (s.load_path(path)) {
@@ -163,6 +177,10 @@ void note_load_losses(const host::Session& s, const std::string& path, const Loa
                                                std::to_string(tolva::kCsvFieldMax) +
                                                " characters)");
     }
+  }
+  if (tolva::extension_of(path) == ".DBF" && loaded.table.taken) {
+    tolva::note_table_load(loaded.table, memos_shown && loaded.memos, report);
+    return;
   }
   const addin::Program* p = tolva::program_for(s.programs(), tolva::extension_of(path));
   if (p && p->face->load_notes) {

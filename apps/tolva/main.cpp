@@ -216,6 +216,14 @@ std::string parse(const std::vector<std::string>& args, Command command, Argumen
       a->shaping += " --formula-text";
     } else if (command == Command::kDump && arg == "--csv") {
       a->options.csv = true;
+    } else if (arg == "--salvage") {
+      a->options.text.salvage = true;
+      a->shaping += " --salvage";
+    } else if ((got = valued(&i, "--deleted", nullptr)) != 0) {
+      if (got < 0) return arg + " needs keep or skip";
+      if (value != "keep" && value != "skip") return "--deleted takes keep or skip, not " + value;
+      a->options.text.skip_deleted = value == "skip";
+      a->shaping += " --deleted " + value;
     } else if (arg == "-q" || arg == "--quiet") {
       a->options.quiet = true;
     } else if (arg == "--strict") {

@@ -89,7 +89,8 @@ std::string readable_refusal(const addin::FileHead& h, const HeaderLayout& layou
 std::string refusal(const std::string&, const addin::FileHead& h) {
   const HeaderLayout* layout = layout_for_version(h.bytes[0]);
   if (layout) return readable_refusal(h, *layout);
-  return table_what(h) + "; only dBASE II and III tables are read";
+  // tolva's own reader takes the other layouts of the family it knows.
+  return table_what(h) + "; tolva reads dBASE II to 7, FoxBASE+, FoxPro and Visual FoxPro tables";
 }
 
 std::string stranger(const addin::FileHead& h) {

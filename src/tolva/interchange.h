@@ -17,6 +17,8 @@ namespace tolva {
 struct TextSettings {
   const CodePageInfo* encoding = nullptr;  // given by the user, or nullptr
   CsvOptions csv;
+  bool salvage = false;       // load what comes before the damage of a file
+  bool skip_deleted = false;  // a table's deleted records leave no row
 };
 
 // "file.csv" in any case.

@@ -93,13 +93,30 @@ TEST_F(Tolva, ConvertsToDelimitedTextAndBackToTheSameBytes) {
   EXPECT_EQ(back, original);
 }
 
-TEST_F(Tolva, LaterLayoutsFailTheConversion) {
-  for (const char* file : {"d11.dbf", "vfp3.dbf"}) {
-    write_file(path(file), read_file(kData + file));
-    const Outcome run = tolva(std::string("convert ") + file + " out.cdf");
-    EXPECT_EQ(run.status, 1) << file;
-    EXPECT_NE(run.err.find("only dBASE II and III tables are read"), std::string::npos) << run.err;
-    EXPECT_EQ(read_file(path("out.cdf")), "") << file;
+// The later layouts are tolva's own reader's: convert takes them, while
+// KORDAVE in a session keeps to dBASE II and III.
+TEST_F(Tolva, LaterLayoutsConvertWhileKordaveRefusesThem) {
+  const struct {
+    const char* file;
+    const char* first_record;  // the .CDF's second line (KORCELT quotes every field)
+  } cases[] = {
+      {"d11.dbf",
+       "\"test1     \",\"1111111.11\",\"Memo:         1\",\"T\",\"20111111\",\"1111111.11\","
+       "\"[OLE object]\",\"[binary memo]\",\"1111111111\",\"2011-11-11 "
+       "11:11:11\",\"11111111111111112\",\"1\""},
+      {"vfp3.dbf",
+       "\"test1     \",\"123.45\",\"12.345\",\"1234.1\",\"19170219\",\"1917-02-19 00:00:00\","
+       "\"1231.4\",\"123234\",\"T\",\"Memo:        10\",,\"SheetJS \",\"Memo:         9\""},
+  };
+  for (const auto& c : cases) {
+    write_file(path(c.file), read_file(kData + c.file));
+    const Outcome run = tolva(std::string("convert -q ") + c.file + " out.cdf");
+    EXPECT_EQ(run.status, 0) << c.file << run.err;
+    const std::string cdf = read_file(path("out.cdf"));
+    const size_t line = cdf.find("\r\n") + 2;
+    EXPECT_EQ(cdf.substr(line, cdf.find("\r\n", line) - line), c.first_record) << c.file;
+    const Outcome session = tolva(std::string("-c TOLVACALC -c KORDAVE -c 'load ") + c.file + "'");
+    EXPECT_EQ(session.status, 1) << c.file;
   }
 }
 

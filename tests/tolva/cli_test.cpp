@@ -78,30 +78,19 @@ TEST(TolvaRefusals, SayWhatTheFileIsAndWhy) {
       {{}, "dump missing.dbf", "tolva: missing.dbf: No such file or directory\n"},
       {{{"dir.cdf/", ""}}, "convert dir.cdf x.cdf", "tolva: dir.cdf: a directory, not a file\n"},
       {{{"empty.wk1", ""}}, "convert empty.wk1 x.cdf", "tolva: empty.wk1: an empty file\n"},
-      {{{"d11.dbf", read_file(kData + "kordave/data/d11.dbf")}},
-       "convert d11.dbf x.cdf",
-       "tolva: d11.dbf: a dBASE 7 table with memos (version byte 0x8C); only dBASE II and III "
-       "tables are read\n"},
-      {{{"vfp3.dbf", read_file(kData + "kordave/data/vfp3.dbf")}},
-       "dump vfp3.dbf",
-       "tolva: vfp3.dbf: a Visual FoxPro table (version byte 0x30); only dBASE II and III tables "
-       "are read\n"},
-      {{{"orders.dbf", table_with(0, "\x8b")}},
-       "convert orders.dbf x.cdf",
-       "tolva: orders.dbf: a dBASE IV table with memos (version byte 0x8B); only dBASE II and "
-       "III tables are read\n"},
       {{{"big.dbf", table_with(4, std::string("\x70\x11\x01\0", 4))}},
        "convert big.dbf x.cdf",
        "tolva: big.dbf: a dBASE III table (version byte 0x03) of 70,000 records: the sheet holds "
        "65,534 below the row of field names\n"},
-      {{{"none.dbf", table_with(4, std::string(4, '\0'))}},
-       "convert none.dbf x.cdf",
-       "tolva: none.dbf: a dBASE III table (version byte 0x03) without records; only tables "
-       "that hold records are read\n"},
       {{{"cut.dbf", read_file(kData + "kordave/data/write.dbf").substr(0, 200)}},
        "convert cut.dbf x.cdf",
-       "tolva: cut.dbf: a dBASE III table (version byte 0x03): it is cut short: the file ends "
-       "before its records\n"},
+       "tolva: cut.dbf: a dBASE III table (version byte 0x03): it is cut short: its header "
+       "counts 3 records, the file holds 1 whole (reading stops at offset 194; --salvage loads "
+       "the records there are)\n"},
+      {{{"e.dbf", table_with(0, "\xE5")}},
+       "convert e.dbf x.cdf",
+       "tolva: e.dbf: a HiPer-Six table with memos (version byte 0xE5); tolva reads dBASE II "
+       "to 7, FoxBASE+, FoxPro and Visual FoxPro tables\n"},
       {{{"bad.dbf", table_with(10, std::string("\x01\0", 2))}},
        "convert bad.dbf x.cdf",
        "tolva: bad.dbf: a dBASE III table (version byte 0x03): its header is damaged (more "
