@@ -115,6 +115,33 @@ std::string given_path(const std::string& path) {
   return p;
 }
 
+// Whether another file of the folder of `path` has its name up to the
+// extension and is one tolva converts (by its name, or by its content when
+// `by_content`): the two outputs would have one name, so each takes its
+// input's whole name ("budget.wk1.xlsx"). It depends only on the folder, so
+// that runs that share out a tree's files name them alike.
+bool has_twin(const std::string& path, bool by_content) {
+  const std::string folder = folder_of(path);
+  const std::string name = name_of(path);
+  const std::string stem = stem_of(name);
+  std::error_code error;
+  std::filesystem::directory_iterator it(folder.empty() ? "." : folder, error);
+  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+    const std::string other = it->path().filename().string();
+    if (other == name || stem_of(other) != stem || other.size() == stem.size()) continue;
+    std::error_code type_error;
+    if (!it->is_regular_file(type_error) || it->is_symlink(type_error)) continue;
+    const std::string ext = tolva::extension_of(other);
+    if (read_by_name(ext) && ext != ".DAT") return true;
+    ar::Identity identity;
+    std::string why;
+    if (by_content && ar::identify(folder + other, &identity, &why) && !identity.format.empty()) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // What each input is and where its output goes.
 void plan(const BatchOptions& o, std::vector<Item>* items) {
   std::set<FileId> inputs;
@@ -150,6 +177,9 @@ void plan(const BatchOptions& o, std::vector<Item>* items) {
       if (found != ext) it.from = found;
     } else if (read_by_name(ext) && ext != ".DAT") {
       // Named as ours but not what the name says: the conversion says why.
+    } else if (ext == ".KEY") {
+      it.skip = "a key file, read with the accounting data file (.DAT) of its name";
+      continue;
     } else {
       it.skip = it.identity.what.empty() ? "not a file of a format tolva reads"
                                          : it.identity.what + ", not a format tolva reads";
@@ -171,8 +201,11 @@ void plan(const BatchOptions& o, std::vector<Item>* items) {
       it.output = join(o.out_dir, name);
     }
     it.convert = true;
+    if (has_twin(e.path, o.convert.from.empty())) {
+      it.output = folder_of(it.output) + name_of(e.path) + o.ext;
+    }
   }
-  // Outputs that would be one file, or would be an input: named with the
+  // Outputs that would still be one file, or would be an input: named with the
   // input's whole name ("budget.wk1.xlsx"), and then with a number, until
   // each is a file of its own. An output that is its own input is refused.
   for (Item& it : *items) {

@@ -439,9 +439,9 @@ TEST(TolvaConvertMany, EachFileKeepsItsNameWithTheNewExtension) {
   EXPECT_EQ(read_file(dir.file("out/Budget.CDF")), "\"a\",\"1\"\r\n\"\"\x1a");
 }
 
-// Two inputs of one name with different extensions would make one output:
-// both are converted, each under its whole name; one file named twice is
-// converted once; an output is never its own input.
+// Two files of one folder and one name with different extensions would make
+// one output: both are converted, each under its whole name; one file named
+// twice is converted once; an output is never its own input.
 TEST(TolvaConvertMany, NoOutputReplacesAnotherOrItsInput) {
   TempDir dir;
   std::filesystem::create_directory(dir.file("out"));
@@ -473,8 +473,9 @@ TEST(TolvaConvertMany, NoOutputReplacesAnotherOrItsInput) {
   write_file(dir.file("c.cdf"), "\"c\",3\r\n");
   write_file(dir.file("c.wk1"), read_file(kData + "korshen/data/write_L1.wks"));
   r = tolva(dir, "convert -q c.cdf --to wk1 c.wk1");
-  EXPECT_EQ(r.status, 1);  // c.wk1 to itself
+  EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(file_exists(dir.file("c.cdf.wk1")));
+  EXPECT_TRUE(file_exists(dir.file("c.wk1.wk1")));
   EXPECT_EQ(read_file(dir.file("c.wk1")), read_file(kData + "korshen/data/write_L1.wks"));
 }
 
