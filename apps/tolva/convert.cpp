@@ -28,6 +28,7 @@
 #include "tolva/jsonl.h"
 #include "tolva/loss_report.h"
 #include "tolva/number_range.h"
+#include "tolva/recalc.h"
 #include "tolva/session_io.h"
 #include "tolva/show.h"
 #include "tolva/writers.h"
@@ -54,6 +55,9 @@ struct Loaded {
   tolva::CsvRead csv;
   bool memos = false;
   tolva::TableLoad table;  // a table tolva's own reader took
+  // The file carries no values for its formulas: an import of the
+  // accounting add-in, which leaves the name ending in TLV.
+  bool valueless_formulas = false;
 };
 
 void warn(const std::string& name, const std::string& what, const ConvertOptions& options,
@@ -121,7 +125,10 @@ bool load(host::Session& s, const std::string& path, const std::string& shown,
     }
   }
   const size_t before = s.host_requests().size();
-  if (s.load_path(path)) {
+  std::string name_after;
+  if (s.load_path(path, &name_after)) {
+    loaded->valueless_formulas =
+        name_after.size() >= 3 && name_after.compare(name_after.size() - 3, 3, "TLV") == 0;
     loaded->driver = tolva::after_load(s, path, options.text, memos, &warnings, &why, &ok);
     if (!ok) {
       fail(shown, why, report);
@@ -196,6 +203,32 @@ void print_report(const tolva::LossReport& report, const std::string& name,
     std::fprintf(stderr, "tolva: %s%s: %s\n", options.strict ? "" : "warning: ", name.c_str(),
                  line.c_str());
   }
+}
+
+// Computes the formulas the sheet asks for after a load: every one with
+// --recalc, else those whose value the file does not carry. Notes on
+// standard error how many were computed and the circular references.
+void compute(host::Session& s, const std::string& name, const Loaded& loaded,
+             const ConvertOptions& options) {
+  if (options.no_recalc || (!options.recalc && !loaded.valueless_formulas)) return;
+  tolva::RecalcRequest request;
+  request.scope = tolva::RecalcScope::kAll;
+  request.options = options.calc;
+  tolva::RecalcOutcome outcome;
+  tolva::recalculate(s, request, &outcome);
+  if (options.quiet || outcome.replaced == 0) return;
+  std::string note = std::to_string(outcome.replaced) +
+                     (outcome.replaced == 1 ? " formula value" : " formula values") +
+                     " computed by tolva";
+  if (options.recalc) {
+    note +=
+        " (--recalc; " + std::to_string(outcome.disagreements.size()) + " differ from the file's)";
+  } else {
+    note += " (the file carries none)";
+  }
+  std::fprintf(stderr, "tolva: note: %s: %s\n", name.c_str(), note.c_str());
+  for (const std::string& line : tolva::cycle_lines(outcome.summary))
+    std::fprintf(stderr, "tolva: note: %s: %s\n", name.c_str(), line.c_str());
 }
 
 bool copy_to_stdout(const std::string& path) {
@@ -351,6 +384,7 @@ int convert_file(const std::string& in, const std::string& out, bool to_stdout,
   const tolva::Writer& writer = tolva::writer_for(target);
   Loaded loaded;
   if (!load(s, source, shown_in, options, writer.carries_memos, &loaded, report)) return 1;
+  compute(s, shown_in, loaded, options);
   tolva::LossReport load_losses, save_losses;
   note_load_losses(s, source, loaded, writer.carries_memos, &load_losses);
   if (options.has_range) keep_range(s, options.range);
@@ -411,6 +445,7 @@ int dump_file(const std::string& file, const ConvertOptions& options) {
   if (!source_for(file, options.from, &input_scratch, &source, nullptr)) return 1;
   const std::string shown = file == "-" ? "standard input" : file;
   if (!load(s, source, shown, options, memos, &loaded, nullptr)) return 1;
+  compute(s, shown, loaded, options);
   tolva::LossReport losses;
   note_load_losses(s, source, loaded, memos, &losses);
   if (options.has_range) keep_range(s, options.range);
@@ -438,6 +473,7 @@ int show_file(const std::string& file, const std::string& range_text, size_t wid
   if (!load(s, file, file, options, tolva::find_writer("show")->carries_memos, &loaded, nullptr)) {
     return 1;
   }
+  compute(s, file, loaded, options);
   tolva::WriteRequest request;
   request.session = &s;
   request.text = &options.text;
@@ -449,4 +485,58 @@ int show_file(const std::string& file, const std::string& range_text, size_t wid
     std::fprintf(stderr, "tolva: %s: %s\n", file.c_str(), note.c_str());
   }
   return 0;
+}
+
+int check_file(const std::string& file, const ConvertOptions& options) {
+  host::Session s(all_addins());
+  start_all(s);
+  Loaded loaded;
+  ConvertOptions quiet = options;
+  quiet.quiet = true;
+  if (!load(s, file, file, quiet, false, &loaded, nullptr)) return 1;
+  tolva::RecalcRequest request;
+  request.scope = tolva::RecalcScope::kCheck;
+  request.options = options.calc;
+  tolva::RecalcOutcome outcome;
+  tolva::recalculate(s, request, &outcome);
+  const calc::Summary& sum = outcome.summary;
+  std::string out;
+  if (loaded.valueless_formulas) {
+    out = file + ": " + std::to_string(sum.formulas) +
+          " formulas, none with a value of the file's (the accounting add-in leaves them to the "
+          "sheet to compute): nothing to check\n";
+    std::fputs(out.c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  size_t differ = 0, volatile_only = 0;
+  for (const tolva::Disagreement& d : outcome.disagreements) {
+    out += sheet::cell_name(static_cast<uint16_t>(d.key >> 8), static_cast<uint8_t>(d.key & 0xFF));
+    out += ": " + d.formula + ": stored " + tolva::value_text(d.stored) + ", computed " +
+           tolva::value_text(d.computed);
+    if (d.flags & calc::kFormulaMalformed) out += " (its code cannot be read)";
+    if (d.flags & calc::kFormulaUnknownFunction) out += " (a function the sheet does not have)";
+    if (d.flags & calc::kFormulaArguments) out += " (a function with arguments it cannot take)";
+    if (d.flags & calc::kFormulaCircular) out += " (on a circular reference)";
+    if (d.flags & calc::kFormulaVolatile) {
+      out += " (RAND or TODAY: not counted)";
+      ++volatile_only;
+    } else {
+      ++differ;
+    }
+    out += "\n";
+  }
+  for (const std::string& line : tolva::cycle_lines(sum)) out += line + "\n";
+  out += file + ": " + std::to_string(sum.formulas) +
+         (sum.formulas == 1 ? " formula, " : " formulas, ");
+  out += differ == 0 ? std::string("all agree with their stored values")
+                     : std::to_string(differ) + (differ == 1 ? " differs" : " differ");
+  if (volatile_only) out += ", " + std::to_string(volatile_only) + " with RAND or TODAY";
+  if (sum.circular) out += ", " + std::to_string(sum.circular) + " circular";
+  out += "\n";
+  std::fputs(out.c_str(), stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fputs("tolva: cannot write to standard output\n", stderr);
+    return 1;
+  }
+  return differ == 0 ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/engine.h"
 #include "tolva/interchange.h"
 #include "tolva/loss_report.h"
 #include "tolva/show.h"
@@ -18,6 +19,12 @@ struct ConvertOptions {
   bool has_range = false;    // --range: only the cells of `range` are written
   tolva::ShowRange range;
   std::string from;  // --from: the input read as this format (".WK1"), whatever its name
+  // --recalc: every formula computed before the save or display; without
+  // it only the formulas whose value the file does not carry.
+  bool recalc = false;
+  // --no-recalc: nothing computed; every value stays as the load left it.
+  bool no_recalc = false;
+  calc::Options calc;  // --today, --seed
 };
 
 // What one conversion did, for a manifest: the counts, the refusal, the
@@ -29,6 +36,12 @@ struct ConvertReport {
   std::vector<std::string> warnings;
   std::vector<tolva::LossReport::Kind> load_losses, save_losses;
 };
+
+// Loads `file`, recalculates it and lists every formula whose stored value
+// differs from its computed one, the circular references and the functions
+// that could not be computed. Exit status 0 when every value agrees, 1 when
+// one differs (or the file cannot be loaded).
+int check_file(const std::string& file, const ConvertOptions& options);
 
 // Converts `in` to `out` (a Linux path, as typed; `in` "-" is standard
 // input, read as options.from). With `to_stdout` the file is saved in a

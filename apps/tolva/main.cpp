@@ -28,6 +28,7 @@
 #include "tolva/codepage.h"
 #include "tolva/commands.h"
 #include "tolva/interchange.h"
+#include "tolva/recalc.h"
 #include "tolva/writers.h"
 
 namespace {
@@ -47,6 +48,10 @@ const char kHelp[] =
     "                                 (--csv: as CSV)\n"
     "       tolva show FILE [RANGE]   load FILE and show it as a grid, as the\n"
     "                                 spreadsheet did (RANGE: A1..H20)\n"
+    "       tolva check FILE          recalculate FILE and list every formula whose\n"
+    "                                 stored value differs from its computed one\n"
+    "                                 (exit 1 when one does), circular references\n"
+    "                                 and functions that could not be computed\n"
     "       tolva formats             list the formats\n"
     "       tolva -h, --help          show this text\n"
     "       tolva --version           show the version\n"
@@ -54,6 +59,15 @@ const char kHelp[] =
     "Options of convert (and dump): -q, --quiet: no summary and no report of\n"
     "losses (errors are always shown); --strict: any loss is an error (exit 1;\n"
     "the file is written all the same).\n"
+    "\n"
+    "--recalc (convert, dump, show): every formula is computed by tolva before the\n"
+    "save or display, in natural order, with the sheet's iteration count.\n"
+    "Without it the values a file carried are kept, and only formulas whose\n"
+    "value the file does not carry (KORBALT's imports) are computed; a note on\n"
+    "standard error says how many values were computed. --no-recalc computes\n"
+    "nothing: every value stays as the load left it. --today YYYY-MM-DD\n"
+    "and --seed N fix TODAY (else the system's date) and RAND (else seed 1),\n"
+    "so that a recalculation can be repeated (also for check).\n"
     "\n"
     "--encoding NAME (also for show, and before a session's arguments): the\n"
     "code page of the files' text, cp437 unless a dBASE table's language-driver\n"
@@ -149,7 +163,7 @@ std::string encoding_option(const std::string& name, tolva::TextSettings* text) 
   return "";
 }
 
-enum class Command { kConvert, kDump, kShow };
+enum class Command { kConvert, kDump, kShow, kCheck };
 
 bool archive_folder(const std::string& name) {
   return tolva::archive::is_folder(name);
@@ -178,7 +192,7 @@ std::string extension_option(std::string ext) {
 // Reads the arguments after the subcommand; "" or the usage error.
 std::string parse(const std::vector<std::string>& args, Command command, Arguments* a) {
   const bool converting = command == Command::kConvert;
-  const bool csv_out = command != Command::kShow;
+  const bool csv_out = command == Command::kConvert || command == Command::kDump;
   bool options_end = false;
   // An option with its value: "--name VALUE" or "--name=VALUE".
   std::string value;
@@ -197,6 +211,7 @@ std::string parse(const std::vector<std::string>& args, Command command, Argumen
     return 0;
   };
   int got = 0;
+  a->options.calc.today = tolva::system_today();
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (options_end || arg == "-" || arg.empty() || arg[0] != '-') {
@@ -224,6 +239,26 @@ std::string parse(const std::vector<std::string>& args, Command command, Argumen
       if (value != "keep" && value != "skip") return "--deleted takes keep or skip, not " + value;
       a->options.text.skip_deleted = value == "skip";
       a->shaping += " --deleted " + value;
+    } else if (command != Command::kCheck && (arg == "--recalc" || arg == "--no-recalc")) {
+      (arg == "--recalc" ? a->options.recalc : a->options.no_recalc) = true;
+      if (a->options.recalc && a->options.no_recalc)
+        return "--recalc and --no-recalc exclude each other";
+    } else if (arg == "--today" || arg.rfind("--today=", 0) == 0) {
+      if (arg == "--today" && i + 1 >= args.size()) return arg + " needs a date (YYYY-MM-DD)";
+      const std::string date = arg == "--today" ? args[++i] : arg.substr(8);
+      if (!tolva::parse_today(date, &a->options.calc.today)) {
+        return "--today " + date + " is no date of 1900 to 2099 (YYYY-MM-DD)";
+      }
+    } else if (arg == "--seed" || arg.rfind("--seed=", 0) == 0) {
+      if (arg == "--seed" && i + 1 >= args.size()) return arg + " needs a number";
+      const std::string seed = arg == "--seed" ? args[++i] : arg.substr(7);
+      char* end = nullptr;
+      errno = 0;
+      const unsigned long long n = std::strtoull(seed.c_str(), &end, 10);
+      if (seed.empty() || *end != '\0' || errno != 0 || seed[0] == '-') {
+        return "--seed " + seed + " is not a whole number";
+      }
+      a->options.calc.seed = n;
     } else if (arg == "-q" || arg == "--quiet") {
       a->options.quiet = true;
     } else if (arg == "--strict") {
@@ -366,6 +401,16 @@ int show(const std::vector<std::string>& args) {
   return show_file(a.files[0], a.files.size() == 2 ? a.files[1] : "", terminal_width(), a.options);
 }
 
+int check(const std::vector<std::string>& args) {
+  if (wants_help(args)) return show_help();
+  Arguments a;
+  std::string error = parse(args, Command::kCheck, &a);
+  if (!error.empty()) return usage("check: " + error);
+  if (a.files.size() != 1) return usage("check needs one FILE");
+  if (a.files[0] == "-") return usage("check: standard input is not read; name a file");
+  return check_file(a.files[0], a.options);
+}
+
 int run_lines(std::istream& in, bool prompt) {
   host::Session s(all_addins(), false);
   tolva::Interpreter commands(s);
@@ -431,6 +476,7 @@ int main(int argc, char** argv) {
   if (args[0] == "manifest") return manifest_command(args);
   if (args[0] == "dump") return dump(args);
   if (args[0] == "show") return show(args);
+  if (args[0] == "check") return check(args);
   if (args[0] == "formats") {
     if (args.size() != 1) return usage("formats takes no arguments");
     return print_text(formats_table());

@@ -60,7 +60,8 @@ int count_of(const std::string& text, const std::string& what) {
 TEST_F(ProgramsTest, DumpShowsTheTitledTable) {
   const fixture::Files files = fixture::make_files(1, fixture::standard_entries());
   write(1, files);
-  const Outcome d = run(kBin + "/tolva dump QRX-F01.DAT");
+  // As the importer stored the cells: its formulas' value is 0.
+  const Outcome d = run(kBin + "/tolva dump --no-recalc QRX-F01.DAT");
   EXPECT_EQ(d.rc, 0) << d.err;
   const size_t cells = fixture::heading_cells(1).size() + files.cells.size();
   EXPECT_EQ(count_of(d.out, "\n"), static_cast<int>(cells + 1));  // and the settings
@@ -76,6 +77,17 @@ TEST_F(ProgramsTest, DumpShowsTheTitledTable) {
       "{\"cell\":\"A6\",\"row\":6,\"col\":1,\"kind\":0,\"label\":\"C300000\"}\n",
   };
   for (const char* line : lines) EXPECT_NE(d.out.find(line), std::string::npos) << line;
+  // As the sheet computes them after the import, with a note that says so.
+  const Outcome c = run(kBin + "/tolva dump QRX-F01.DAT");
+  EXPECT_EQ(c.rc, 0) << c.err;
+  EXPECT_NE(c.out.find("{\"cell\":\"T5\",\"row\":5,\"col\":20,\"kind\":129,\"dec\":0,\"fmt\":5,"
+                       "\"value\":1842.0,\"code\":\"a02e9030352c9030312c90313529\","
+                       "\"formula\":\"DATE(05,01,15)\"}\n"),
+            std::string::npos)
+      << c.out;
+  EXPECT_NE(c.err.find("formula values computed by tolva (the file carries none)"),
+            std::string::npos)
+      << c.err;
   // The data files are only read.
   EXPECT_EQ(slurp(dir_ + "/QRX-F01.DAT"), files.data);
 }

@@ -78,7 +78,7 @@ TEST(KorbaltSort, QuantityFormulasPointAtTheirOwnRowAfterTheSort) {
     EXPECT_EQ(quantities, 4u * 10);  // ten quantity fields a record
 
     const testing_support::RunResult r =
-        testing_support::run(dir.path(), kBin + "/tolva dump " + name);
+        testing_support::run(dir.path(), kBin + "/tolva dump --no-recalc " + name);
     EXPECT_EQ(r.status, 0);
     const size_t settings = r.out.find("{\"settings\":");
     ASSERT_NE(settings, std::string::npos) << r.out;

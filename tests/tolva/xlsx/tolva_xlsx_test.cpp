@@ -191,16 +191,17 @@ TEST_F(TolvaXlsx, ForeignWorksheetsTablesAndImports) {
 TEST_F(TolvaXlsx, ImportFormulasAndTableWidths) {
   if (python().empty()) GTEST_SKIP() << "no python3 with openpyxl";
   // KORBALT's dates are DATE formulas of the year less 1900; its
-  // quantities divide by the fraction column.
+  // quantities divide by the fraction column. Their values are computed
+  // before the save, so a reader that does not recalculate sees them.
   const std::string book = path("inventory.xlsx");
   ASSERT_EQ(run(tolva() + " convert " + source("examples/korbalt/QR9-F03.DAT") + " " + book).status,
             0);
   const std::string inventory = describe(book);
-  EXPECT_NE(
-      inventory.find("K4 formula =DATE(1905,1,15) cached datetime.time(0, 0) format d-mmm-yy"),
-      std::string::npos)
+  EXPECT_NE(inventory.find("K4 formula =DATE(1905,1,15) cached datetime.datetime(1905, 1, 15, 0, "
+                           "0) format d-mmm-yy"),
+            std::string::npos)
       << inventory;
-  EXPECT_NE(inventory.find("T4 formula =3/E4 cached 0 format 0.000"), std::string::npos);
+  EXPECT_NE(inventory.find("T4 formula =3/E4 cached 3 format 0.000"), std::string::npos);
   // A table's field widths are its columns' widths, its names the title row.
   ASSERT_EQ(run(tolva() + " convert " + source("examples/people.dbf") + " " + book).status, 0);
   const std::string people = describe(book);
