@@ -3,7 +3,7 @@
 the machine, on inputs made here, with the minimal native loops of
 bench/floors as the floor and `cp` as the disk.
 
-    bench/compare.py [--build DIR] [--runs N] [--write-doc]
+    bench/compare.py [--build DIR] [--runs N] [--only REGEX] [--write-doc]
 
 Inputs: an 8192 x 20 worksheet of numbers and labels (.WK1, and the same
 cells as .CDF and .CSV), a 9998 x 20 dBASE III table (.DBF, made from a
@@ -16,6 +16,12 @@ three passes, and the median wall time is taken; peak memory
 is the maximum resident set size of one run under /usr/bin/time -v. Every
 output is checked: ours byte for byte against the floors, and cell by cell
 against the peers' values (numbers to 14 significant digits).
+
+A batch conversion (200 small .CDF files to .WK1 in one `tolva convert
+--to`) shows the cost of the saves' syncs where it is largest: each file is
+synced before its rename, the folder once for the batch. --only keeps the
+commands whose label matches REGEX (for instance 'tolva|vornec|floor|cp',
+to compare two builds without the peers).
 
 With --write-doc the table replaces the generated part of
 docs/benchmarks.md.
@@ -111,6 +117,29 @@ def make_macro_source(path):
         size += len(block)
     with open(path, 'w', newline='') as f:
         f.write(''.join(out))
+
+
+BATCH_FILES, BATCH_ROWS = 200, 50
+BATCH_CELLS = BATCH_ROWS * 3
+
+
+def batch_expected():
+    return [['%d' % r, 'row %d' % r, '%.14g' % (r * 0.5)] for r in range(BATCH_ROWS)]
+
+
+def make_batch(work):
+    """The small .CDF files of the batch, and the folders it writes to."""
+    os.makedirs(os.path.join(work, 'batch'), exist_ok=True)
+    os.makedirs(os.path.join(work, 'batch-out'), exist_ok=True)
+    os.makedirs(os.path.join(work, 'batch-copy'), exist_ok=True)
+    text = ''.join('%d,"row %d",%.14g\r\n' % (r, r, r * 0.5) for r in range(BATCH_ROWS))
+    names = []
+    for k in range(BATCH_FILES):
+        name = 'batch/f%03d.cdf' % k
+        with open(os.path.join(work, name), 'w', newline='') as f:
+            f.write(text + '\x1a')
+        names.append(name)
+    return names
 
 
 # --- Reading outputs back -----------------------------------------------------
@@ -304,6 +333,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
     ap.add_argument('--build', default=os.path.join(ROOT, 'build'))
     ap.add_argument('--runs', type=int, default=10)
+    ap.add_argument('--only', default=None)
     ap.add_argument('--write-doc', action='store_true')
     args = ap.parse_args()
     bindir = os.path.join(os.path.abspath(args.build), 'bin')
@@ -418,10 +448,23 @@ def measure(args, work, scratch, tolva, vornec, floor_wk1, floor_dbf):
         g[1].append(('python dbfread (.DBF -> .CSV)', [dbfread_py, 'dbfread_csv.py', 'table.dbf', 'dbr.csv'], None, 'dbr.csv', 'csv', table))
     groups.append(g)
 
+    batch_inputs = make_batch(work)
+    g = ('batch: %d .CDF files -> .WK1 (%d cells each)' % (len(batch_inputs), BATCH_CELLS), [
+        ('tolva convert --to wk1', [tolva, 'convert'] + batch_inputs + ['--to', 'wk1', '-o', 'batch-out'],
+         None, 'batch-out/' + os.path.basename(batch_inputs[-1])[:-4] + '.wk1', 'wk1',
+         batch_expected()),
+        ('cp of the files', ['cp'] + batch_inputs + ['batch-copy'], None, None, None, None)])
+    groups.append(g)
+
     g = ('vornec, 4 MB comment-heavy source', [
         ('vornec macros.txt', [vornec, 'macros.txt'], None, None, None, None),
         ('cp of the file', ['cp', 'macros.txt', 'copy.txt'], None, None, None, None)])
     groups.append(g)
+
+    if args.only:
+        keep = re.compile(args.only)
+        groups = [(title, [c for c in cmds if keep.search(c[0])]) for title, cmds in groups]
+        groups = [(title, cmds) for title, cmds in groups if cmds]
 
     # The commands of a group take turns, a few runs each per pass, so that a
     # change in the machine's load falls on all of them alike.
@@ -483,7 +526,7 @@ def check(work, tolva, label, output, kind, want):
     # compared.
     back = path + '.back.cdf'
     with open(os.devnull, 'wb') as null:
-        r = subprocess.run([tolva, 'convert', output, os.path.basename(back)], cwd=work,
+        r = subprocess.run([tolva, 'convert', output, os.path.relpath(back, work)], cwd=work,
                            stdout=null, stderr=null)
     if r.returncode != 0:
         return 'tolva cannot read it back'

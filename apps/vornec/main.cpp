@@ -12,12 +12,12 @@ namespace {
 
 constexpr char kProgram[] = "vornec";
 
-const char USAGE[] =
+const char kUsage[] =
     "Usage: vornec FILE [/H] [/Wnnn] [/N] [/K]\n"
     "Compiles the macro source FILE into FILE.MAC, or, when the extension of\n"
     "FILE begins with MAC, decompiles it into FILE.TXT beside it. The new file\n"
-    "is written whole under a name of its own (FILE.MA$, FILE.TX$) before it\n"
-    "takes the old one's place; the old one is kept under the extension BAK.\n"
+    "is written whole to a hidden temporary file of its own and synced before\n"
+    "it takes the old one's place; the old one is kept under the extension BAK.\n"
     "A failed run leaves every file as it was. With no arguments, or with /H,\n"
     "the help pages are shown.\n"
     "  /Wnnn      wrap decompiled lines at nnn columns (default 70, 0: no wrap)\n"
@@ -39,7 +39,7 @@ const char USAGE[] =
 
 int main(int argc, char** argv) {
   linux_files::fail_writes_past_size_limit();
-  const launcher::Arguments args = launcher::take_arguments(kProgram, argc, argv, USAGE);
+  const launcher::Arguments args = launcher::take_arguments(kProgram, argc, argv, kUsage);
   if (!args.run) return args.exit_code;
   for (const char* a : args.values) {
     if (launcher::has_blank(a)) {

@@ -253,4 +253,27 @@ TEST(Terminal, HelpAndMissingName) {
             "PLAVEN needs the name of a macro file in the command line\nrc=1\n");
 }
 
+// Under a file-size limit below the file's size (ulimit -f 2: 1 KiB in
+// dash's blocks of 512 bytes, 2 KiB in bash's), the save fails as a full disk
+// does: the message, exit status 1, the old file and no other.
+TEST(Terminal, SaveUnderAFileSizeLimitInTmux) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  Session s;
+  const std::vector<uint8_t> original =
+      mac_file({{ALT_A, "Long", keys_of(std::string(3000, 'x'))}});
+  write_file(s.path("keys.mac"), original);
+  Pane pane(s.dir());
+  pane.start(s.dir(), "ulimit -f 2; " + kPlaven + " keys; echo $? > rc; sleep 60");
+  ASSERT_TRUE(pane.wait_for_text("Now editing: <Alt A> = Long")) << pane.capture();
+  pane.keys("Escape");
+  ASSERT_TRUE(pane.wait_for_text("Exit?    Y to save file & exit,")) << pane.capture();
+  pane.keys("y");
+  ASSERT_TRUE(pane.wait_for_file(s.path("rc"))) << pane.capture();
+  EXPECT_EQ(text_of(s.path("rc")), "1");
+  EXPECT_TRUE(pane.wait_for_text("Error in writing output file")) << pane.capture();
+  EXPECT_EQ(read_file(s.path("keys.mac")), original);
+  EXPECT_FALSE(file_exists(s.path("keys.ma$")));
+  EXPECT_FALSE(file_exists(s.path("keys.bak")));
+}
+
 }  // namespace
