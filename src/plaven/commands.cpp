@@ -6,8 +6,8 @@
 namespace plaven {
 namespace {
 
-constexpr uint16_t KEY_ESC = 0x011B;
-constexpr uint16_t KEY_ALT_F7 = 0x6E00;
+constexpr uint16_t kKeyEsc = 0x011B;
+constexpr uint16_t kKeyAltF7 = 0x6E00;
 constexpr int kExitPromptPosition = screen_position(3, 0);
 constexpr size_t kExitPromptLimit = 0xFFFF;
 constexpr size_t kRowCells = 80;
@@ -57,7 +57,7 @@ Flow Editor::command_loop() {
     uint16_t key = 0;
     if (!read_key(&key)) return end_by_input();
     if (type_mode) {
-      if (key == KEY_ALT_F7) {
+      if (key == kKeyAltF7) {
         type_mode = false;
         draw_main_screen();
       } else if (key != 0) {
@@ -81,7 +81,7 @@ Flow Editor::run_command(uint16_t key) {
 
 Flow Editor::cmd_exit() {
   clear_screen();
-  render_text(EXIT_PROMPT, kExitPromptPosition, attributes[ATTR_TEXT], kExitPromptLimit);
+  render_text(kExitPrompt, kExitPromptPosition, attributes[kAttrText], kExitPromptLimit);
   uint16_t key = 0;
   if (!pc::bios::read_key(&key)) return end_by_input();
   uint8_t ch = static_cast<uint8_t>(key & 0xFF);
@@ -121,7 +121,7 @@ Flow Editor::cmd_down() {
 
 Flow Editor::cmd_next_macro() {
   // Past the terminator and back: the cursor at the end of the body.
-  while (gap_end() != current_end() + 2 && gap_end() < MACRO_BUFFER_SIZE) move_right();
+  while (gap_end() != current_end() + 2 && gap_end() < kMacroBufferSize) move_right();
   move_left();
   if (next_record_exists() && enter_macro() == Flow::kEnded) return Flow::kEnded;
   place_cursor();

@@ -44,7 +44,7 @@ void Editor::clear_screen() {
   uint8_t* s = screen();
   for (int i = 0; i < pc::bios::kScreenBytes; i += 2) {
     s[i] = ' ';
-    s[i + 1] = attributes[ATTR_TEXT];
+    s[i + 1] = attributes[kAttrText];
   }
 }
 
@@ -84,34 +84,34 @@ int Editor::render_text(const char* text, int position, uint8_t attribute, size_
 
 void Editor::clear_now_editing() {
   uint8_t* s = screen();
-  for (int i = 0; i < NOW_EDITING_CELLS; ++i) {
-    s[NOW_EDITING_FIELD + i * 2] = ' ';
-    s[NOW_EDITING_FIELD + i * 2 + 1] = ATTR_PLAIN;
+  for (int i = 0; i < kNowEditingCells; ++i) {
+    s[kNowEditingField + i * 2] = ' ';
+    s[kNowEditingField + i * 2 + 1] = kAttrPlain;
   }
 }
 
 void Editor::draw_now_editing() {
   clear_now_editing();
-  char key_text[KEY_TEXT_LIMIT];
-  size_t width = key_display_text(word_at(current_record_), KEY_TEXT_LIMIT, key_text);
-  int pos = render_text(key_text, NOW_EDITING_FIELD, ATTR_PLAIN, width);
-  pos = render_text(" = ", pos, ATTR_PLAIN, 3);
+  char key_text[kKeyTextLimit];
+  size_t width = key_display_text(word_at(current_record_), kKeyTextLimit, key_text);
+  int pos = render_text(key_text, kNowEditingField, kAttrPlain, width);
+  pos = render_text(" = ", pos, kAttrPlain, 3);
   size_t used = width + 3;
-  size_t room = used < NOW_EDITING_CELLS ? NOW_EDITING_CELLS - used : 0;
+  size_t room = used < kNowEditingCells ? kNowEditingCells - used : 0;
   size_t length = current_description_length();
-  render_text(buffer_ + current_record_ + 5, pos, ATTR_PLAIN, length < room ? length : room);
+  render_text(buffer_ + current_record_ + 5, pos, kAttrPlain, length < room ? length : room);
 }
 
 void Editor::draw_main_screen() {
   const ScreenText& frame = type_mode ? TYPE_FRAME : COMMAND_FRAME;
-  render_text(frame.bytes, 0, ATTR_PLAIN, frame.size);
+  render_text(frame.bytes, 0, kAttrPlain, frame.size);
   draw_now_editing();
-  render_text(file_name, FILE_NAME_POSITION, ATTR_PLAIN, FILE_NAME_SHOWN);
+  render_text(file_name, kFileNamePosition, kAttrPlain, kFileNameShown);
 }
 
 void Editor::place_cursor() {
-  if (cursor_offset < CURSOR_BAND_START || cursor_offset >= CURSOR_BAND_END) {
-    cursor_offset = CURSOR_RECENTRE;
+  if (cursor_offset < kCursorBandStart || cursor_offset >= kCursorBandEnd) {
+    cursor_offset = kCursorRecentre;
     redraw_pending = true;
   }
   set_cursor(cursor_offset / 160, (cursor_offset / 2) % 80);
@@ -120,30 +120,30 @@ void Editor::place_cursor() {
 void Editor::draw_macro_text() {
   redraw_pending = false;
   uint8_t* s = screen();
-  for (int pos = TEXT_AREA_START; pos < TEXT_AREA_END; pos += 2) {
+  for (int pos = kTextAreaStart; pos < kTextAreaEnd; pos += 2) {
     s[pos] = ' ';
-    s[pos + 1] = attributes[ATTR_TEXT];
+    s[pos + 1] = attributes[kAttrText];
   }
   place_cursor();
-  char text[KEY_TEXT_LIMIT];
+  char text[kKeyTextLimit];
   // Keys before the cursor, nearest first, each ending where the next
   // begins.
   size_t body = current_record_ + 5 + current_description_length();
   int pos = cursor_offset;
   for (size_t w = gap_start_; w >= body + 2; w -= 2) {
     uint16_t key = word_at(w - 2);
-    size_t width = key_display_text(key, KEY_TEXT_LIMIT, text);
+    size_t width = key_display_text(key, kKeyTextLimit, text);
     int start = pos - static_cast<int>(width) * 2;
-    if (start < TEXT_AREA_START) break;
-    render_text(text, start, attributes[ATTR_TEXT], width);
+    if (start < kTextAreaStart) break;
+    render_text(text, start, attributes[kAttrText], width);
     pos = start;
   }
   // Keys from the cursor on, one after another.
   pos = cursor_offset;
   for (size_t w = gap_end_; w < current_end_; w += 2) {
-    if (pos >= TEXT_AREA_END) break;
-    size_t width = key_display_text(word_at(w), KEY_TEXT_LIMIT, text);
-    pos = render_text(text, pos, attributes[ATTR_TEXT], width);
+    if (pos >= kTextAreaEnd) break;
+    size_t width = key_display_text(word_at(w), kKeyTextLimit, text);
+    pos = render_text(text, pos, attributes[kAttrText], width);
   }
 }
 

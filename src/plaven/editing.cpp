@@ -11,12 +11,12 @@
 namespace plaven {
 namespace {
 
-constexpr uint16_t KEY_ESC = 0x011B;
-constexpr uint16_t KEY_ENTER = 0x1C0D;
-constexpr uint8_t CHAR_ESC = 0x1B;
-constexpr uint8_t CHAR_ENTER = 0x0D;
-constexpr uint8_t CHAR_BACKSPACE = 0x08;
-constexpr uint8_t CHAR_END_OF_INPUT = 0x1A;
+constexpr uint16_t kKeyEsc = 0x011B;
+constexpr uint16_t kKeyEnter = 0x1C0D;
+constexpr uint8_t kCharEsc = 0x1B;
+constexpr uint8_t kCharEnter = 0x0D;
+constexpr uint8_t kCharBackspace = 0x08;
+constexpr uint8_t kCharEndOfInput = 0x1A;
 
 constexpr char kGiveKey[] = "Give new macro key: ";
 constexpr char kAlreadyExists[] = "Macro already exists\x07";
@@ -35,8 +35,8 @@ void Editor::delete_key() {
   uint16_t key = 0;
   if (!remove_key(&key)) return;
   delete_buffer[delete_index] = key;
-  delete_index = (delete_index + 1) % DELETE_BUFFER_SLOTS;
-  if (delete_count < DELETE_BUFFER_KEEP) ++delete_count;
+  delete_index = (delete_index + 1) % kDeleteBufferSlots;
+  if (delete_count < kDeleteBufferKeep) ++delete_count;
   redraw_pending = true;
 }
 
@@ -56,7 +56,7 @@ Flow Editor::cmd_backspace() {
 Flow Editor::cmd_paste_keys() {
   if (delete_count == 0) return Flow::kGoOn;
   --delete_count;
-  delete_index = (delete_index + DELETE_BUFFER_SLOTS - 1) % DELETE_BUFFER_SLOTS;
+  delete_index = (delete_index + kDeleteBufferSlots - 1) % kDeleteBufferSlots;
   insert_key(delete_buffer[delete_index]);
   return cmd_left();
 }
@@ -67,11 +67,11 @@ Flow Editor::ask_new_key(uint16_t* key, bool* cancelled) {
   *cancelled = false;
   for (;;) {
     clear_now_editing();
-    set_cursor(PROMPT_ROW, PROMPT_COLUMN);
+    set_cursor(kPromptRow, kPromptColumn);
     print_text(kGiveKey);
     uint16_t k = 0;
     if (!pc::bios::read_key(&k)) return end_by_input();
-    if (k == KEY_ESC) {
+    if (k == kKeyEsc) {
       *cancelled = true;
       return Flow::kGoOn;
     }
@@ -82,7 +82,7 @@ Flow Editor::ask_new_key(uint16_t* key, bool* cancelled) {
       *key = k;
       return Flow::kGoOn;
     }
-    set_cursor(PROMPT_ROW, PROMPT_COLUMN);
+    set_cursor(kPromptRow, kPromptColumn);
     print_text(kAlreadyExists);
     if (!pc::bios::read_key(&k)) return end_by_input();
   }
@@ -91,18 +91,18 @@ Flow Editor::ask_new_key(uint16_t* key, bool* cancelled) {
 Flow Editor::ask_description(DescriptionInput* input, bool* cancelled) {
   *cancelled = false;
   clear_now_editing();
-  set_cursor(PROMPT_ROW, PROMPT_COLUMN);
+  set_cursor(kPromptRow, kPromptColumn);
   print_text(kGiveDescription);
   size_t count = 0;
   for (;;) {
     uint8_t c = pc::dos::read_char();
-    if (c == CHAR_END_OF_INPUT && pc::bios::input_ended()) return end_by_input();
-    if (c == CHAR_ESC) {
+    if (c == kCharEndOfInput && pc::bios::input_ended()) return end_by_input();
+    if (c == kCharEsc) {
       *cancelled = true;
       return Flow::kGoOn;
     }
-    if (c == CHAR_ENTER) break;
-    if (c == CHAR_BACKSPACE) {
+    if (c == kCharEnter) break;
+    if (c == kCharBackspace) {
       if (count > 0) {
         --count;
         print_text("\b \b");
@@ -115,7 +115,7 @@ Flow Editor::ask_description(DescriptionInput* input, bool* cancelled) {
       if (pc::bios::input_ended()) return end_by_input();
       continue;
     }
-    if (count < DESCRIPTION_INPUT_MAX) {
+    if (count < kDescriptionInputMax) {
       input->text[count++] = c;
       pc::dos::write_char(c);
     }
@@ -147,14 +147,14 @@ Flow Editor::cmd_rename() {
       // No room for the longer descriptor: nothing changes.
       beep();
     } else {
-      if (key != KEY_ENTER) put_word(current_record_, key);
+      if (key != kKeyEnter) put_word(current_record_, key);
       if (new_description) {
         to_record_start();
         move_right();  // the zero word
         move_right();  // the key
         move_right();  // the length word
         for (size_t i = 0; i < old_bytes / 2; ++i) delete_key();
-        uint8_t bytes[DESCRIPTION_INPUT_MAX + 2] = {input.length};
+        uint8_t bytes[kDescriptionInputMax + 2] = {input.length};
         std::memcpy(bytes + 1, input.text, input.length);
         for (size_t i = 0; i < new_bytes; i += 2) {
           insert_key(static_cast<uint16_t>(bytes[i] | (bytes[i + 1] << 8)));
@@ -221,7 +221,7 @@ bool Editor::push_temp() {
   to_record_start();
   move_right();  // the zero word: the record now lies after the gap
   size_t size = size_t{word_at(gap_end_ + 2)} + 4;
-  bool stored = temp_used + size <= TEMP_BUFFER_LIMIT;
+  bool stored = temp_used + size <= kTempBufferLimit;
   if (stored) {
     std::memmove(temp_ + size, temp_, temp_used);
     std::memcpy(temp_, buffer_ + gap_end_, size);
@@ -288,12 +288,12 @@ Flow Editor::cmd_paste_macro() {
 
 Flow Editor::cmd_help() {
   clear_screen();
-  render_text(HELP_PAGE_1.bytes, 0, attributes[ATTR_HELP], HELP_PAGE_1.size);
+  render_text(HELP_PAGE_1.bytes, 0, attributes[kAttrHelp], HELP_PAGE_1.size);
   uint16_t key = 0;
   if (!pc::bios::read_key(&key)) return end_by_input();
-  if (key != KEY_ESC) {
+  if (key != kKeyEsc) {
     clear_screen();
-    render_text(HELP_PAGE_2.bytes, 0, attributes[ATTR_HELP], HELP_PAGE_2.size);
+    render_text(HELP_PAGE_2.bytes, 0, attributes[kAttrHelp], HELP_PAGE_2.size);
     if (!pc::bios::read_key(&key)) return end_by_input();
   }
   clear_screen();

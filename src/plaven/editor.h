@@ -27,47 +27,47 @@ namespace plaven {
 
 enum class Flow { kGoOn, kEnded };
 
-inline constexpr size_t MACRO_BUFFER_SIZE = 50000;
-inline constexpr size_t DELETE_BUFFER_SLOTS = 2500;
-inline constexpr size_t DELETE_BUFFER_KEEP = 2499;
-inline constexpr size_t TEMP_BUFFER_SIZE = 65536;
-inline constexpr size_t TEMP_BUFFER_LIMIT = 65535;
-inline constexpr size_t DESCRIPTION_INPUT_MAX = 22;
+inline constexpr size_t kMacroBufferSize = 50000;
+inline constexpr size_t kDeleteBufferSlots = 2500;
+inline constexpr size_t kDeleteBufferKeep = 2499;
+inline constexpr size_t kTempBufferSize = 65536;
+inline constexpr size_t kTempBufferLimit = 65535;
+inline constexpr size_t kDescriptionInputMax = 22;
 // Room for the longest file name the command line can give (the whole
 // command tail) with ".MAC" appended.
-inline constexpr size_t FILE_NAME_SIZE = 132;
-inline constexpr size_t FILE_NAME_SHOWN = 78;
-inline constexpr size_t MERGE_NAME_MAX = 76;
-inline constexpr size_t FINAL_MESSAGE_SIZE = 256;
+inline constexpr size_t kFileNameSize = 132;
+inline constexpr size_t kFileNameShown = 78;
+inline constexpr size_t kMergeNameMax = 76;
+inline constexpr size_t kFinalMessageSize = 256;
 
 // Attribute table entries.
-inline constexpr int ATTR_TEXT = 0;
-inline constexpr int ATTR_FRAME = 1;
-inline constexpr int ATTR_LABEL = 2;
-inline constexpr int ATTR_HELP = 3;
-inline constexpr int ATTR_HELP_KEY = 4;
-inline constexpr uint8_t ATTR_PLAIN = 0x07;
+inline constexpr int kAttrText = 0;
+inline constexpr int kAttrFrame = 1;
+inline constexpr int kAttrLabel = 2;
+inline constexpr int kAttrHelp = 3;
+inline constexpr int kAttrHelpKey = 4;
+inline constexpr uint8_t kAttrPlain = 0x07;
 
 // Screen positions, byte offsets into screen memory.
 inline constexpr int screen_position(int row, int column) {
   return row * 160 + column * 2;
 }
-inline constexpr int TEXT_AREA_START = screen_position(10, 0);
-inline constexpr int TEXT_AREA_END = screen_position(24, 0);
-inline constexpr int CURSOR_BAND_START = screen_position(11, 0);
-inline constexpr int CURSOR_BAND_END = screen_position(22, 0);
-inline constexpr int CURSOR_RECENTRE = screen_position(16, 40);
-inline constexpr int NOW_EDITING_FIELD = screen_position(6, 46);
-inline constexpr int NOW_EDITING_CELLS = 33;
-inline constexpr int PROMPT_ROW = 6;
-inline constexpr int PROMPT_COLUMN = 33;
-inline constexpr int FILE_NAME_POSITION = screen_position(8, 46);
+inline constexpr int kTextAreaStart = screen_position(10, 0);
+inline constexpr int kTextAreaEnd = screen_position(24, 0);
+inline constexpr int kCursorBandStart = screen_position(11, 0);
+inline constexpr int kCursorBandEnd = screen_position(22, 0);
+inline constexpr int kCursorRecentre = screen_position(16, 40);
+inline constexpr int kNowEditingField = screen_position(6, 46);
+inline constexpr int kNowEditingCells = 33;
+inline constexpr int kPromptRow = 6;
+inline constexpr int kPromptColumn = 33;
+inline constexpr int kFileNamePosition = screen_position(8, 46);
 
 // The description typed at a prompt: the length byte and the text, padded
 // with a blank to an odd length (1 to 23).
 struct DescriptionInput {
   uint8_t length = 0;
-  uint8_t text[DESCRIPTION_INPUT_MAX + 1] = {};
+  uint8_t text[kDescriptionInputMax + 1] = {};
 };
 
 // Prints a NUL-terminated text through the DOS character service.
@@ -179,14 +179,14 @@ class Editor {
   uint16_t screen_segment = 0xB800;
   bool mono_colours = false;
   uint8_t attributes[5] = {};
-  int cursor_offset = CURSOR_BAND_START;
+  int cursor_offset = kCursorBandStart;
   bool redraw_pending = false;
   bool type_mode = false;
 
-  char file_name[FILE_NAME_SIZE] = {};
+  char file_name[kFileNameSize] = {};
   size_t file_name_length = 0;
 
-  uint16_t delete_buffer[DELETE_BUFFER_SLOTS] = {};
+  uint16_t delete_buffer[kDeleteBufferSlots] = {};
   size_t delete_index = 0;
   size_t delete_count = 0;
 
@@ -214,18 +214,18 @@ class Editor {
   uint8_t current_description_length() const { return buffer_[current_record_ + 4]; }
   void drop_after_gap(size_t bytes) { gap_end_ += bytes; }
 
-  uint8_t buffer_[MACRO_BUFFER_SIZE] = {};
+  uint8_t buffer_[kMacroBufferSize] = {};
   size_t gap_start_ = 0;
-  size_t gap_end_ = MACRO_BUFFER_SIZE;
+  size_t gap_end_ = kMacroBufferSize;
   size_t current_record_ = 0;
   size_t current_end_ = 0;
 
-  uint8_t temp_[TEMP_BUFFER_SIZE] = {};
+  uint8_t temp_[kTempBufferSize] = {};
 
   bool ended_ = false;
   bool ended_by_input_ = false;
-  char final_message_[FINAL_MESSAGE_SIZE] = {};
-  char message_[FINAL_MESSAGE_SIZE] = {};
+  char final_message_[kFinalMessageSize] = {};
+  char message_[kFinalMessageSize] = {};
 };
 
 }  // namespace plaven

@@ -54,7 +54,7 @@ void Editor::set_final_message(const char* text) {
 }
 
 Flow Editor::end_program(const char* message) {
-  attributes[ATTR_TEXT] = ATTR_PLAIN;
+  attributes[kAttrText] = kAttrPlain;
   clear_screen();
   set_cursor(0, 0);
   set_final_message(message);
@@ -92,7 +92,7 @@ bool Editor::read_command_line(const uint8_t* psp) {
       while (is_blank(at(i))) ++i;
       continue;
     }
-    if (file_name_length + 1 < FILE_NAME_SIZE) file_name[file_name_length++] = static_cast<char>(c);
+    if (file_name_length + 1 < kFileNameSize) file_name[file_name_length++] = static_cast<char>(c);
   }
   // Blanks after the name are not part of it: a Linux file name could hold
   // them, but a name typed before an option never means to.
@@ -122,14 +122,14 @@ void Editor::edit_file() {
   }
   uint16_t handle = static_cast<uint16_t>(opened.value);
   pc::dos::Result end = pc::dos::seek(handle, 0, pc::dos::kSeekEnd);
-  if (!end.ok() || end.value > MACRO_BUFFER_SIZE) {
+  if (!end.ok() || end.value > kMacroBufferSize) {
     pc::dos::close(handle);
     end_program(end.ok() ? kFileTooBig : kReadError);
     return;
   }
   size_t size = end.value;
   gap_start_ = 0;
-  gap_end_ = MACRO_BUFFER_SIZE - size;
+  gap_end_ = kMacroBufferSize - size;
   pc::dos::Result back = pc::dos::seek(handle, 0, pc::dos::kSeekStart);
   pc::dos::Result got{};
   if (back.ok() && size > 0)
@@ -142,7 +142,7 @@ void Editor::edit_file() {
   // The signature first, the end word last, an even size, and at least one
   // record: a file without records has no macro to stand in.
   if (size < 4 || size % 2 != 0 || word_at(gap_end_) != vornec::kMacSignature ||
-      word_at(MACRO_BUFFER_SIZE - 2) != 0 || word_at(gap_end_ + 2) == 0) {
+      word_at(kMacroBufferSize - 2) != 0 || word_at(gap_end_ + 2) == 0) {
     end_program(kNotMacroFile);
     return;
   }
@@ -161,7 +161,7 @@ const char* Editor::save_macro_file() {
   put_word(0, vornec::kMacSignature);
   // The backup name: the name with its extension (from the first "." of its
   // last component on) replaced by ".BAK".
-  char backup[FILE_NAME_SIZE + 4] = {};
+  char backup[kFileNameSize + 4] = {};
   size_t base = 0;
   for (size_t i = 0; file_name[i] != 0; ++i) {
     if (file_name[i] == '/' || file_name[i] == '\\' || file_name[i] == ':') base = i + 1;
@@ -174,7 +174,7 @@ const char* Editor::save_macro_file() {
   // The new file is written whole under a name of its own (KEYS.MA$) and
   // only then takes the old one's place; the old file becomes the backup.
   // Until then every file stays as it was.
-  char temp[FILE_NAME_SIZE + 8] = {};
+  char temp[kFileNameSize + 8] = {};
   if (!linux_files::temporary_name_avoiding(file_name, backup, nullptr, temp, sizeof temp)) {
     return kCannotCreate;
   }
@@ -184,7 +184,7 @@ const char* Editor::save_macro_file() {
 
   // Both parts of the buffer, each written whole, and the close: any
   // failure means the new file is not the edited file.
-  size_t high = MACRO_BUFFER_SIZE - gap_end_;
+  size_t high = kMacroBufferSize - gap_end_;
   pc::dos::Result first = pc::dos::write(handle, buffer_, static_cast<uint16_t>(gap_start_));
   bool written = first.ok() && first.value == gap_start_;
   if (written && high > 0) {
@@ -216,15 +216,15 @@ Flow Editor::merge_text_file() {
   clear_screen();
   set_cursor(0, 0);
   print_text(kMergePrompt);
-  uint8_t line[MERGE_NAME_MAX + 3] = {};
-  line[0] = MERGE_NAME_MAX + 1;
+  uint8_t line[kMergeNameMax + 3] = {};
+  line[0] = kMergeNameMax + 1;
   pc::dos::buffered_input(line);
   if (pc::bios::input_ended()) return end_by_input();
-  size_t count = line[1] <= MERGE_NAME_MAX ? line[1] : MERGE_NAME_MAX;
+  size_t count = line[1] <= kMergeNameMax ? line[1] : kMergeNameMax;
   // Blanks after the name are dropped, as on the command line.
   while (count > 0 && is_blank(line[2 + count - 1])) --count;
   if (count > 0) {
-    char name[MERGE_NAME_MAX + 1] = {};
+    char name[kMergeNameMax + 1] = {};
     std::memcpy(name, line + 2, count);
     pc::dos::Result opened = pc::dos::open(name, pc::dos::kOpenRead);
     if (opened.ok()) {

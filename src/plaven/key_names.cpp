@@ -27,7 +27,7 @@ consteval uint16_t name(const char* text, uint16_t prefixes = 0) {
     size_t i = 0;
     while (i < length && kNames[pos + i] == text[i]) ++i;
     if (i == length) {
-      return static_cast<uint16_t>(prefixes | (length << NAME_LENGTH_SHIFT) | pos);
+      return static_cast<uint16_t>(prefixes | (length << kNameLengthShift) | pos);
     }
   }
   name_missing_from_string();
@@ -45,32 +45,32 @@ struct ScanName {
 // "<What?>".
 constexpr ScanName kScanNameList[] = {
     {0x0F, name("BackTab")},
-    {0x10, name("Q", NAME_ALT)},
-    {0x11, name("W", NAME_ALT)},
-    {0x12, name("E", NAME_ALT)},
-    {0x13, name("R", NAME_ALT)},
-    {0x14, name("T", NAME_ALT)},
-    {0x15, name("Y", NAME_ALT)},
-    {0x16, name("U", NAME_ALT)},
-    {0x17, name("I", NAME_ALT)},
-    {0x18, name("O", NAME_ALT)},
-    {0x19, name("P", NAME_ALT)},
-    {0x1E, name("A", NAME_ALT)},
-    {0x1F, name("S", NAME_ALT)},
-    {0x20, name("D", NAME_ALT)},
-    {0x21, name("F", NAME_ALT)},
-    {0x22, name("G", NAME_ALT)},
-    {0x23, name("H", NAME_ALT)},
-    {0x24, name("J", NAME_ALT)},
-    {0x25, name("K", NAME_ALT)},
-    {0x26, name("L", NAME_ALT)},
-    {0x2C, name("Z", NAME_ALT)},
-    {0x2D, name("X", NAME_ALT)},
-    {0x2E, name("C", NAME_ALT)},
-    {0x2F, name("V", NAME_ALT)},
-    {0x30, name("B", NAME_ALT)},
-    {0x31, name("N", NAME_ALT)},
-    {0x32, name("M", NAME_ALT)},
+    {0x10, name("Q", kNameAlt)},
+    {0x11, name("W", kNameAlt)},
+    {0x12, name("E", kNameAlt)},
+    {0x13, name("R", kNameAlt)},
+    {0x14, name("T", kNameAlt)},
+    {0x15, name("Y", kNameAlt)},
+    {0x16, name("U", kNameAlt)},
+    {0x17, name("I", kNameAlt)},
+    {0x18, name("O", kNameAlt)},
+    {0x19, name("P", kNameAlt)},
+    {0x1E, name("A", kNameAlt)},
+    {0x1F, name("S", kNameAlt)},
+    {0x20, name("D", kNameAlt)},
+    {0x21, name("F", kNameAlt)},
+    {0x22, name("G", kNameAlt)},
+    {0x23, name("H", kNameAlt)},
+    {0x24, name("J", kNameAlt)},
+    {0x25, name("K", kNameAlt)},
+    {0x26, name("L", kNameAlt)},
+    {0x2C, name("Z", kNameAlt)},
+    {0x2D, name("X", kNameAlt)},
+    {0x2E, name("C", kNameAlt)},
+    {0x2F, name("V", kNameAlt)},
+    {0x30, name("B", kNameAlt)},
+    {0x31, name("N", kNameAlt)},
+    {0x32, name("M", kNameAlt)},
     {0x3B, name("F1")},
     {0x3C, name("F2")},
     {0x3D, name("F3")},
@@ -93,55 +93,55 @@ constexpr ScanName kScanNameList[] = {
     {0x51, name("PgDn")},
     {0x52, name("INS")},
     {0x53, name("DEL")},
-    {0x54, name("F1", NAME_SHIFT)},
-    {0x55, name("F2", NAME_SHIFT)},
-    {0x56, name("F3", NAME_SHIFT)},
-    {0x57, name("F4", NAME_SHIFT)},
-    {0x58, name("F5", NAME_SHIFT)},
-    {0x59, name("F6", NAME_SHIFT)},
-    {0x5A, name("F7", NAME_SHIFT)},
-    {0x5B, name("F8", NAME_SHIFT)},
-    {0x5C, name("F9", NAME_SHIFT)},
-    {0x5D, name("F10", NAME_SHIFT)},
-    {0x5E, name("F1", NAME_CTL)},
-    {0x5F, name("F2", NAME_CTL)},
-    {0x60, name("F3", NAME_CTL)},
-    {0x61, name("F4", NAME_CTL)},
-    {0x62, name("F5", NAME_CTL)},
-    {0x63, name("F6", NAME_CTL)},
-    {0x64, name("F7", NAME_CTL)},
-    {0x65, name("F8", NAME_CTL)},
-    {0x66, name("F9", NAME_CTL)},
-    {0x67, name("F10", NAME_CTL)},
-    {0x68, name("F1", NAME_ALT)},
-    {0x69, name("F2", NAME_ALT)},
-    {0x6A, name("F3", NAME_ALT)},
-    {0x6B, name("F4", NAME_ALT)},
-    {0x6C, name("F5", NAME_ALT)},
-    {0x6D, name("F6", NAME_ALT)},
-    {0x6E, name("F7", NAME_ALT)},
-    {0x6F, name("F8", NAME_ALT)},
-    {0x70, name("F9", NAME_ALT)},
-    {0x71, name("F10", NAME_ALT)},
-    {0x72, name("PrtSc", NAME_CTL)},
-    {0x73, name("\x1B", NAME_CTL)},
-    {0x74, name("\x1A", NAME_CTL)},
-    {0x75, name("End", NAME_CTL)},
-    {0x76, name("PgDn", NAME_CTL)},
-    {0x77, name("Home", NAME_CTL)},
-    {0x78, name("1", NAME_ALT)},
-    {0x79, name("2", NAME_ALT)},
-    {0x7A, name("3", NAME_ALT)},
-    {0x7B, name("4", NAME_ALT)},
-    {0x7C, name("5", NAME_ALT)},
-    {0x7D, name("6", NAME_ALT)},
-    {0x7E, name("7", NAME_ALT)},
-    {0x7F, name("8", NAME_ALT)},
-    {0x80, name("9", NAME_ALT)},
-    {0x81, name("0", NAME_ALT)},
-    {0x82, name("-", NAME_ALT)},
-    {0x83, name("=", NAME_ALT)},
-    {0x84, name("PgUp", NAME_CTL)},
+    {0x54, name("F1", kNameShift)},
+    {0x55, name("F2", kNameShift)},
+    {0x56, name("F3", kNameShift)},
+    {0x57, name("F4", kNameShift)},
+    {0x58, name("F5", kNameShift)},
+    {0x59, name("F6", kNameShift)},
+    {0x5A, name("F7", kNameShift)},
+    {0x5B, name("F8", kNameShift)},
+    {0x5C, name("F9", kNameShift)},
+    {0x5D, name("F10", kNameShift)},
+    {0x5E, name("F1", kNameCtl)},
+    {0x5F, name("F2", kNameCtl)},
+    {0x60, name("F3", kNameCtl)},
+    {0x61, name("F4", kNameCtl)},
+    {0x62, name("F5", kNameCtl)},
+    {0x63, name("F6", kNameCtl)},
+    {0x64, name("F7", kNameCtl)},
+    {0x65, name("F8", kNameCtl)},
+    {0x66, name("F9", kNameCtl)},
+    {0x67, name("F10", kNameCtl)},
+    {0x68, name("F1", kNameAlt)},
+    {0x69, name("F2", kNameAlt)},
+    {0x6A, name("F3", kNameAlt)},
+    {0x6B, name("F4", kNameAlt)},
+    {0x6C, name("F5", kNameAlt)},
+    {0x6D, name("F6", kNameAlt)},
+    {0x6E, name("F7", kNameAlt)},
+    {0x6F, name("F8", kNameAlt)},
+    {0x70, name("F9", kNameAlt)},
+    {0x71, name("F10", kNameAlt)},
+    {0x72, name("PrtSc", kNameCtl)},
+    {0x73, name("\x1B", kNameCtl)},
+    {0x74, name("\x1A", kNameCtl)},
+    {0x75, name("End", kNameCtl)},
+    {0x76, name("PgDn", kNameCtl)},
+    {0x77, name("Home", kNameCtl)},
+    {0x78, name("1", kNameAlt)},
+    {0x79, name("2", kNameAlt)},
+    {0x7A, name("3", kNameAlt)},
+    {0x7B, name("4", kNameAlt)},
+    {0x7C, name("5", kNameAlt)},
+    {0x7D, name("6", kNameAlt)},
+    {0x7E, name("7", kNameAlt)},
+    {0x7F, name("8", kNameAlt)},
+    {0x80, name("9", kNameAlt)},
+    {0x81, name("0", kNameAlt)},
+    {0x82, name("-", kNameAlt)},
+    {0x83, name("=", kNameAlt)},
+    {0x84, name("PgUp", kNameCtl)},
     // The markers of the macro file, stored after scan code 84h.
     {0x85, name("Test")},
     {0x86, name("Loop")},
@@ -149,13 +149,13 @@ constexpr ScanName kScanNameList[] = {
     {0x88, name("Other")},
 };
 
-constexpr std::array<uint16_t, SCAN_NAME_COUNT> build_scan_names() {
-  std::array<uint16_t, SCAN_NAME_COUNT> table{};
+constexpr std::array<uint16_t, kScanNameCount> build_scan_names() {
+  std::array<uint16_t, kScanNameCount> table{};
   for (uint16_t& d : table) d = kWhat;
   for (const ScanName& n : kScanNameList) table[n.scan] = n.descriptor;
   return table;
 }
-constexpr std::array<uint16_t, SCAN_NAME_COUNT> kScanNames = build_scan_names();
+constexpr std::array<uint16_t, kScanNameCount> kScanNames = build_scan_names();
 
 // The index of a scan code in the scan-code table.
 size_t scan_index(uint8_t scan) {
@@ -174,56 +174,56 @@ char action_letter(uint8_t code) {
 size_t expand(uint16_t descriptor, char* out) {
   size_t n = 0;
   out[n++] = '<';
-  if (descriptor & NAME_CTL) {
+  if (descriptor & kNameCtl) {
     for (const char* p = "Ctl "; *p; ++p) out[n++] = *p;
   }
-  if (descriptor & NAME_ALT) {
+  if (descriptor & kNameAlt) {
     for (const char* p = "Alt "; *p; ++p) out[n++] = *p;
   }
-  if (descriptor & NAME_SHIFT) {
+  if (descriptor & kNameShift) {
     for (const char* p = "Shift "; *p; ++p) out[n++] = *p;
   }
-  size_t length = (descriptor >> NAME_LENGTH_SHIFT) & NAME_LENGTH_MASK;
-  size_t pos = descriptor & NAME_POSITION_MASK;
+  size_t length = (descriptor >> kNameLengthShift) & kNameLengthMask;
+  size_t pos = descriptor & kNamePositionMask;
   for (size_t i = 0; i < length; ++i) out[n++] = kNames[pos + i];
   out[n++] = '>';
   return n;
 }
 
 // Control characters 00h to 1Fh.
-constexpr uint16_t kControlNames[CONTROL_NAME_COUNT] = {
+constexpr uint16_t kControlNames[kControlNameCount] = {
     kWhat,
-    name("A", NAME_CTL),
-    name("B", NAME_CTL),
-    name("C", NAME_CTL),
-    name("D", NAME_CTL),
-    name("E", NAME_CTL),
-    name("F", NAME_CTL),
-    name("G", NAME_CTL),
+    name("A", kNameCtl),
+    name("B", kNameCtl),
+    name("C", kNameCtl),
+    name("D", kNameCtl),
+    name("E", kNameCtl),
+    name("F", kNameCtl),
+    name("G", kNameCtl),
     name("BkSpc"),
     name("Tab"),
-    name("J", NAME_CTL),
-    name("K", NAME_CTL),
-    name("L", NAME_CTL),
+    name("J", kNameCtl),
+    name("K", kNameCtl),
+    name("L", kNameCtl),
     name("CR"),
-    name("N", NAME_CTL),
-    name("O", NAME_CTL),
-    name("P", NAME_CTL),
-    name("Q", NAME_CTL),
-    name("R", NAME_CTL),
-    name("S", NAME_CTL),
-    name("T", NAME_CTL),
-    name("U", NAME_CTL),
-    name("V", NAME_CTL),
-    name("W", NAME_CTL),
-    name("X", NAME_CTL),
-    name("Y", NAME_CTL),
-    name("Z", NAME_CTL),
+    name("N", kNameCtl),
+    name("O", kNameCtl),
+    name("P", kNameCtl),
+    name("Q", kNameCtl),
+    name("R", kNameCtl),
+    name("S", kNameCtl),
+    name("T", kNameCtl),
+    name("U", kNameCtl),
+    name("V", kNameCtl),
+    name("W", kNameCtl),
+    name("X", kNameCtl),
+    name("Y", kNameCtl),
+    name("Z", kNameCtl),
     name("Esc"),
-    name("\\", NAME_CTL),
-    name("]", NAME_CTL),
-    name("^", NAME_CTL),
-    name("_", NAME_CTL),
+    name("\\", kNameCtl),
+    name("]", kNameCtl),
+    name("^", kNameCtl),
+    name("_", kNameCtl),
 };
 
 }  // namespace
@@ -255,7 +255,7 @@ size_t key_display_text(uint16_t key, size_t limit, char* out) {
 }
 
 size_t key_width(uint16_t key) {
-  char text[KEY_TEXT_SIZE + 12];
+  char text[kKeyTextSize + 12];
   return key_display_text(key, sizeof text, text);
 }
 

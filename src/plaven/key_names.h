@@ -15,20 +15,20 @@ namespace plaven {
 
 // Descriptor bits: prefixes, the name's length and its position in the
 // shared name string.
-inline constexpr uint16_t NAME_CTL = 1u << 13;
-inline constexpr uint16_t NAME_ALT = 1u << 14;
-inline constexpr uint16_t NAME_SHIFT = 1u << 15;
-inline constexpr int NAME_LENGTH_SHIFT = 9;
-inline constexpr uint16_t NAME_LENGTH_MASK = 0x0F;
-inline constexpr uint16_t NAME_POSITION_MASK = 0x01FF;
+inline constexpr uint16_t kNameCtl = 1u << 13;
+inline constexpr uint16_t kNameAlt = 1u << 14;
+inline constexpr uint16_t kNameShift = 1u << 15;
+inline constexpr int kNameLengthShift = 9;
+inline constexpr uint16_t kNameLengthMask = 0x0F;
+inline constexpr uint16_t kNamePositionMask = 0x01FF;
 
 // The longest display text (11 cells, "<Shift F10>") and its NUL.
-inline constexpr size_t KEY_TEXT_SIZE = 12;
+inline constexpr size_t kKeyTextSize = 12;
 // What the editor passes as the limit.
-inline constexpr size_t KEY_TEXT_LIMIT = 20;
+inline constexpr size_t kKeyTextLimit = 20;
 
-inline constexpr size_t SCAN_NAME_COUNT = 0x85 + 4;  // scan codes 00h to 84h, then D6h to D9h
-inline constexpr size_t CONTROL_NAME_COUNT = 32;
+inline constexpr size_t kScanNameCount = 0x85 + 4;  // scan codes 00h to 84h, then D6h to D9h
+inline constexpr size_t kControlNameCount = 32;
 
 // Writes the display text of `key`, cut to limit - 1 characters, and a NUL
 // into `out` (room for `limit` bytes); returns its length.

@@ -9,17 +9,17 @@ namespace plaven {
 
 uint16_t Editor::word_at(size_t position) const {
   // Words beyond the buffer read as zero words: the end of the file.
-  if (position + 2 > MACRO_BUFFER_SIZE) return 0;
+  if (position + 2 > kMacroBufferSize) return 0;
   return vornec::get_word(buffer_ + position);
 }
 
 void Editor::put_word(size_t position, uint16_t word) {
-  if (position + 2 > MACRO_BUFFER_SIZE) return;
+  if (position + 2 > kMacroBufferSize) return;
   vornec::put_word(buffer_ + position, word);
 }
 
 uint16_t Editor::move_right() {
-  if (gap_end_ + 2 > MACRO_BUFFER_SIZE) return 0;
+  if (gap_end_ + 2 > kMacroBufferSize) return 0;
   uint16_t word = word_at(gap_end_);
   put_word(gap_start_, word);
   gap_start_ += 2;
@@ -80,8 +80,8 @@ bool Editor::record_sound(size_t p) const {
   // in it, and no zero word may stand before its terminator: the buffer's
   // operations find record boundaries by those zero words.
   size_t length = word_at(p);
-  uint8_t l = p + 2 < MACRO_BUFFER_SIZE ? buffer_[p + 2] : 0;
-  bool sound = p + length + 2 <= MACRO_BUFFER_SIZE && length % 2 == 0 && word_at(p + length) == 0 &&
+  uint8_t l = p + 2 < kMacroBufferSize ? buffer_[p + 2] : 0;
+  bool sound = p + length + 2 <= kMacroBufferSize && length % 2 == 0 && word_at(p + length) == 0 &&
                vornec::descriptor_ok(l, static_cast<uint16_t>(length)) && length >= 3u + l;
   for (size_t w = p + 2; sound && w < p + length; w += 2) {
     if (word_at(w) == 0) sound = false;
@@ -101,14 +101,14 @@ Flow Editor::enter_macro() {
   current_end_ = p + length;
   for (size_t i = 0; i < (l + 1u) / 2; ++i) move_right();
   draw_now_editing();
-  cursor_offset = CURSOR_BAND_START;
+  cursor_offset = kCursorBandStart;
   redraw_pending = true;
   return Flow::kGoOn;
 }
 
 bool Editor::find_macro(uint16_t key) const {
   // Walks the records in file order, across the gap.
-  size_t size = gap_start_ + (MACRO_BUFFER_SIZE - gap_end_);
+  size_t size = gap_start_ + (kMacroBufferSize - gap_end_);
   auto logical = [&](size_t offset) -> uint16_t {
     if (offset + 2 > size) return 0;
     return offset < gap_start_ ? word_at(offset) : word_at(offset - gap_start_ + gap_end_);
@@ -124,7 +124,7 @@ bool Editor::find_macro(uint16_t key) const {
 }
 
 size_t Editor::file_image(uint8_t* out, size_t capacity) const {
-  size_t high = MACRO_BUFFER_SIZE - gap_end_;
+  size_t high = kMacroBufferSize - gap_end_;
   if (gap_start_ + high > capacity) return 0;
   for (size_t i = 0; i < gap_start_; ++i) out[i] = buffer_[i];
   for (size_t i = 0; i < high; ++i) out[gap_start_ + i] = buffer_[gap_end_ + i];

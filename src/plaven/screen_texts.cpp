@@ -149,7 +149,7 @@ const ScreenText HELP_PAGE_2{kHelpPage2.bytes, kHelpPage2.size};
 const ScreenText COMMAND_FRAME{kCommandFrame.bytes, kCommandFrame.size};
 const ScreenText TYPE_FRAME{kTypeFrame.bytes, kTypeFrame.size};
 
-const char EXIT_PROMPT[] =
+const char kExitPrompt[] =
     "\\0Exit?    Y to save file & exit,\r"
     "         N to exit without saving,\r"
     "         press any other key to continue.\r";

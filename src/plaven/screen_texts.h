@@ -20,6 +20,6 @@ extern const ScreenText HELP_PAGE_1;
 extern const ScreenText HELP_PAGE_2;
 
 // The exit prompt, drawn from row 3 (ends in a NUL).
-extern const char EXIT_PROMPT[];
+extern const char kExitPrompt[];
 
 }  // namespace plaven

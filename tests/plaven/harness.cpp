@@ -169,7 +169,7 @@ int Session::cursor_column() const {
 }
 
 std::vector<uint8_t> Session::image() const {
-  std::vector<uint8_t> out(plaven::MACRO_BUFFER_SIZE);
+  std::vector<uint8_t> out(plaven::kMacroBufferSize);
   out.resize(editor_->file_image(out.data(), out.size()));
   return out;
 }

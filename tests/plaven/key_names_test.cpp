@@ -8,7 +8,7 @@
 
 namespace {
 
-std::string text(uint16_t key, size_t limit = plaven::KEY_TEXT_LIMIT) {
+std::string text(uint16_t key, size_t limit = plaven::kKeyTextLimit) {
   char out[32] = {};
   size_t n = plaven::key_display_text(key, limit, out);
   EXPECT_EQ(n, std::string(out).size());
