@@ -73,7 +73,8 @@ const addin::Face kFace = {
 
 const addin::LossKind kRecordsMissing = {
     "live record the key file names is not in the data file (cut short)",
-    "live records the key file names are not in the data file (cut short)", true};
+    "live records the key file names are not in the data file (cut short)", true,
+    "records_missing"};
 
 const addin::Face& face() {
   return kFace;

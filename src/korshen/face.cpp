@@ -1,11 +1,22 @@
 #include "korshen/face.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
 #include "korshen/encoder_tables.h"
 #include "korshen/signatures.h"
 #include "pc/le_bytes.h"
+#include "sheet/address.h"
 
 namespace korshen {
 namespace {
+
+constexpr uint16_t kEndRecord = 0x0001;
+constexpr uint16_t kFormulaRecord = 0x0010;
+constexpr uint8_t kTextConstant = 0x06;  // the worksheet code of a text in a formula
 
 bool wks_holds(uint8_t code) {
   const WorksheetFunction* w = find_worksheet_function(code);
@@ -96,6 +107,63 @@ std::string stranger(const addin::FileHead&) {
   return "not a worksheet: the first record is not a beginning-of-file record";
 }
 
+// The computed value the FORMULA record of the cell at `row`, `column` (from
+// 1) holds in the worksheet at `path`: the records are walked from the
+// first (type, length, body; the end record 0x0001 stops the walk).
+bool stored_value(const std::string& path, uint16_t row, uint8_t column, double* value) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  bool found = false;
+  uint8_t head[4];
+  while (!found && std::fread(head, 1, 4, f) == 4) {
+    const uint16_t type = pc::le16(head), length = pc::le16(head + 2);
+    if (type == kEndRecord) break;
+    uint8_t body[13];
+    if (type == kFormulaRecord && length >= sizeof body) {
+      if (std::fread(body, 1, sizeof body, f) != sizeof body) break;
+      if (pc::le16(body + 1) + 1u == column && pc::le16(body + 3) + 1u == row) {
+        std::memcpy(value, body + 5, 8);
+        found = true;
+      }
+      if (std::fseek(f, length - static_cast<long>(sizeof body), SEEK_CUR) != 0) break;
+    } else if (std::fseek(f, length, SEEK_CUR) != 0) {
+      break;
+    }
+  }
+  std::fclose(f);
+  return found;
+}
+
+// A value as the report writes it: the shortest text that reads back as it.
+std::string value_text(double v) {
+  if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
+  char text[64];
+  const auto r = std::to_chars(text, text + sizeof text, v);
+  return std::string(text, r.ptr);
+}
+
+// The formulas the load could not convert, from its record (face.h), with
+// each noted cell's code and the value the worksheet held for it.
+void load_notes(const std::string& path, const addin::LoadRecord& r, bool,
+                addin::LossNotes& notes) {
+  const uint32_t noted = std::min<uint32_t>(r.places, addin::LoadRecord::kNoted);
+  for (uint32_t i = 0; i < noted; ++i) {
+    const uint8_t column = static_cast<uint8_t>(r.amounts[i]);
+    const uint8_t code = static_cast<uint8_t>(r.amounts[i] >> 8);
+    std::string place = sheet::cell_name(r.rows[i], column) + " (";
+    place += (r.amounts[i] & kCodePastRecord) ? std::string("its code runs past its record")
+                                              : "code " + addin::hex_text(code, 2);
+    if (code == kTextConstant && !(r.amounts[i] & kCodePastRecord)) place += ", a text";
+    double value = 0;
+    // A formula of text has no number for its value (a not-a-number).
+    if (stored_value(path, r.rows[i], column, &value) && !std::isnan(value)) {
+      place += "; its value " + value_text(value) + " not kept";
+    }
+    notes.add(kCannotConvertOnLoad, place + ")");
+  }
+  if (r.count > noted) notes.add(kCannotConvertOnLoad, "", r.count - noted);
+}
+
 const addin::Face kFace = {
     .formats = kFormats,
     .format_count = 2,
@@ -106,11 +174,16 @@ const addin::Face kFace = {
     .load_failure = nullptr,
     .refusal = refusal,
     .stranger = stranger,
-    .load_notes = nullptr,
+    .load_notes = load_notes,
     .save_refusal = nullptr,
 };
 
 }  // namespace
+
+const addin::LossKind kCannotConvertOnLoad = {
+    "formula with a code the sheet lacks loaded as the label \"CANNOT CONVERT\"",
+    "formulas with codes the sheet lacks loaded as the label \"CANNOT CONVERT\"", true,
+    "cannot_convert_on_load"};
 
 const addin::Face& face() {
   return kFace;

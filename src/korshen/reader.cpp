@@ -10,6 +10,7 @@
 #include "addin/host_services.h"
 #include "addin/sheet_settings.h"
 #include "korshen/decoder.h"
+#include "korshen/face.h"
 #include "korshen/settings.h"
 
 namespace korshen {
@@ -133,11 +134,39 @@ bool label_cell(Load& load, RecordBody& body) {
 class BodyCode : public CodeSource {
  public:
   explicit BodyCode(RecordBody& body) : body_(body) {}
-  bool next(uint8_t* byte) override { return body_.byte(byte); }
+  bool next(uint8_t* byte) override {
+    if (!body_.byte(byte)) {
+      ended_ = true;
+      return false;
+    }
+    last_ = *byte;
+    return true;
+  }
+  // The last code byte read (the one that stopped a decoding that was not
+  // convertible), and whether the code ran past its record.
+  uint8_t last() const { return last_; }
+  bool ended() const { return ended_; }
 
  private:
   RecordBody& body_;
+  uint8_t last_ = 0;
+  bool ended_ = false;
 };
+
+// A formula loaded as the label "CANNOT CONVERT", noted in the load's record
+// for tolva: count, and for the first ones the row and, as the amount, the
+// column, the code that stopped the decoder and whether the code ran past
+// its record (kCodePastRecord).
+void note_cannot_convert(addin::LoadRecord& record, uint16_t row, uint8_t column,
+                         const BodyCode& code) {
+  if (record.places < addin::LoadRecord::kNoted) {
+    record.rows[record.places] = row;
+    record.amounts[record.places] =
+        column | static_cast<uint32_t>(code.last()) << 8 | (code.ended() ? kCodePastRecord : 0u);
+  }
+  ++record.places;
+  ++record.count;
+}
 
 // FORMULA: the computed value and the decoded formula, or the label
 // "CANNOT CONVERT" when the formula has no host form. A decoder out of room
@@ -166,6 +195,7 @@ bool formula_cell(Load& load, RecordBody& body) {
     addin::put_label(at, host_row(head), host_column(head), sheet::kAlignLeft,
                      reinterpret_cast<const uint8_t*>(kCannotConvert),
                      static_cast<uint16_t>(sizeof kCannotConvert - 1));
+    note_cannot_convert(load.ctx->record, host_row(head), host_column(head), code);
   }
   return addin::StoreCell(*load.ctx, at);
 }
@@ -228,6 +258,7 @@ const RecordHandlerEntry* find_record_handler(uint16_t type) {
 
 bool load_worksheet(addin::Context& ctx) {
   Load load{&ctx, static_cast<WorksheetKind>(ctx.match + 1)};
+  ctx.record = addin::LoadRecord{};
   SheetFile file;
   file.start(ctx);
   uint16_t type, length, version;

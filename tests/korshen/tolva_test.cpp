@@ -103,6 +103,36 @@ TEST(Tolva, StringFormulaBecomesCannotConvert) {
             }));
 }
 
+// The load tells of the formulas it loaded as "CANNOT CONVERT": how many,
+// the first five cells with the code the sheet lacks and the value the
+// worksheet held (none for a formula of text); --strict fails.
+TEST(Tolva, TheLoadTellsOfFormulasItCouldNotConvert) {
+  TempDir dir;
+  const Output text =
+      tolva("convert " + dir.copy("CRLFR9.WK1", "CRLF.WK1") + " " + dir.path("out.cdf"));
+  EXPECT_EQ(text.status, 0) << text.out;
+  EXPECT_NE(text.out.find("CRLF.WK1: 1 formula with a code the sheet lacks loaded as the label "
+                          "\"CANNOT CONVERT\": B2 (code 0x06, a text)\n"),
+            std::string::npos)
+      << text.out;
+  const std::string in = dir.copy("cannot.wk1", "CANNOT.WK1");
+  const Output r = tolva("convert " + in + " " + dir.path("out.cdf"));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("CANNOT.WK1: 6 formulas with codes the sheet lacks loaded as the label "
+                       "\"CANNOT CONVERT\": B1 (code 0x40; its value 12.5 not kept), C1 (code "
+                       "0x06, a text; its value -3 not kept), A2 (code 0x1A; its value 1 not "
+                       "kept), B2 (its code runs past its record; its value 2 not kept), C2 (code "
+                       "0x63; its value Infinity not kept), ...\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(tolva("convert --strict " + in + " " + dir.path("out2.cdf")).status, 1);
+  // A worksheet whose formulas all convert says nothing of them.
+  const Output whole =
+      tolva("convert " + dir.copy("write_L2.wk1", "W.WK1") + " " + dir.path("w.wks"));
+  EXPECT_EQ(whole.status, 0) << whole.out;
+  EXPECT_EQ(whole.out.find("CANNOT"), std::string::npos) << whole.out;
+}
+
 TEST(Tolva, RefusedFileExitsWithOne) {
   TempDir dir;
   for (const char* from : {"crlfw4_3.wks", "crlfw4_4.wks"}) {
