@@ -2,6 +2,7 @@
 // backup, and merging a text file into the current macro.
 #include <cstring>
 
+#include "linux_files/backup.h"
 #include "linux_files/replace.h"
 #include "pc/bios.h"
 #include "pc/dos.h"

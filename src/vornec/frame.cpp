@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "linux_files/backup.h"
 #include "linux_files/replace.h"
 #include "linux_files/temporary.h"
 #include "pc/dos.h"

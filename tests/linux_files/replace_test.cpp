@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "linux_files/backup.h"
 #include "pc/dos_directory.h"
 
 namespace dos = pc::dos;
