@@ -67,6 +67,15 @@ void warn(const std::string& name, const std::string& what, const ConvertOptions
   std::fprintf(stderr, "tolva: warning: %s: %s\n", name.c_str(), what.c_str());
 }
 
+// A warning when the text loaded does not fit the code page it is shown
+// in (named by --encoding or the table's driver byte `driver`).
+void note_text(const host::Session& s, const std::string& shown, const ConvertOptions& options,
+               uint8_t driver, ConvertReport* report) {
+  const std::string trouble =
+      tolva::text_trouble(s, options.text.encoding != nullptr || driver != 0);
+  if (!trouble.empty()) warn(shown, trouble, options, report);
+}
+
 // The whole file at `path`; false with the system's message.
 bool read_whole(const std::string& path, std::string* text, std::string* why) {
   FILE* f = std::fopen(path.c_str(), "rb");
@@ -94,10 +103,11 @@ bool load(host::Session& s, const std::string& path, const std::string& shown,
   bool ok = true;
   if (tolva::is_csv_name(path)) {
     if (!tolva::choose_code_page(options.text, 0, &warnings, &why) ||
-        !tolva::load_csv_file(s, path, &loaded->csv, &why)) {
+        !tolva::load_csv_file(s, path, options.text, &loaded->csv, &why)) {
       fail(shown, why, report);
       return false;
     }
+    for (const std::string& w : loaded->csv.warnings) warn(shown, w, options, report);
     return true;
   }
   if (tolva::extension_of(path) == ".JSONL") {
@@ -121,6 +131,7 @@ bool load(host::Session& s, const std::string& path, const std::string& shown,
       for (const std::string& w : loaded->table.warnings) warn(shown, w, options, report);
       loaded->driver = loaded->table.driver;
       loaded->memos = s.memos() != nullptr && !s.memos()->empty();
+      note_text(s, shown, options, loaded->driver, report);
       return true;
     }
   }
@@ -136,6 +147,7 @@ bool load(host::Session& s, const std::string& path, const std::string& shown,
     }
     for (const std::string& w : warnings) warn(shown, w, options, report);
     loaded->memos = s.memos() != nullptr && !s.memos()->empty();
+    note_text(s, shown, options, loaded->driver, report);
     return true;
   }
   std::string reason = tolva::unreadable_reason(path);

@@ -27,6 +27,7 @@
 #include "tolva/archive/tree.h"
 #include "tolva/codepage.h"
 #include "tolva/commands.h"
+#include "tolva/csv_dialect.h"
 #include "tolva/interchange.h"
 #include "tolva/recalc.h"
 #include "tolva/writers.h"
@@ -259,6 +260,23 @@ std::string parse(const std::vector<std::string>& args, Command command, Argumen
       a->shaping += " --formula-text";
     } else if (command == Command::kDump && arg == "--csv") {
       a->options.csv = true;
+    } else if ((got = valued(&i, "--delimiter", nullptr)) != 0) {
+      if (got < 0) return arg + " needs a delimiter";
+      const char d = tolva::delimiter_named(value);
+      if (d == 0) return "--delimiter takes , ; tab or |, not " + value;
+      a->options.text.delimiter = a->options.text.csv.delimiter = d;
+      a->shaping += " --delimiter " + value;
+    } else if ((got = valued(&i, "--csv-encoding", nullptr)) != 0) {
+      if (got < 0) return arg + " needs a code page";
+      const tolva::CodePageInfo* page = tolva::find_code_page(value);
+      if (page == nullptr) {
+        return "unknown code page " + value + " (--csv-encoding takes " + tolva::code_page_names() +
+               ")";
+      }
+      // Read files in it; convert writes its CSV in it too (dump prints UTF-8).
+      a->options.text.csv_encoding = page;
+      if (converting) a->options.text.csv.encoding = page;
+      a->shaping += " --csv-encoding " + value;
     } else if (arg == "--salvage") {
       a->options.text.salvage = true;
       a->shaping += " --salvage";

@@ -105,6 +105,14 @@ bool Charset::load(const CodePageInfo& page, std::string* why) {
     page_ = &page;
     return true;
   }
+  if (std::string_view(page.iconv) == "UTF-8") {
+    for (int b = 0; b < 256; ++b) chars_[b] = b < 0x80 ? char32_t(b) : kReplacement;
+    page_ = &page;
+    utf8_ = true;
+    index();
+    return true;
+  }
+  utf8_ = false;
   iconv_t cd = iconv_open("UTF-32LE", page.iconv);
   if (cd == reinterpret_cast<iconv_t>(-1)) {
     if (why) *why = std::string("this system's iconv has no ") + page.iconv;
@@ -120,6 +128,10 @@ bool Charset::load(const CodePageInfo& page, std::string* why) {
 std::string Charset::to_utf8(std::string_view bytes) const {
   std::string out;
   out.reserve(bytes.size());
+  if (utf8_) {
+    for (size_t i = 0; i < bytes.size();) append_utf8(out, next_utf8(bytes, i));
+    return out;
+  }
   for (char c : bytes) append_utf8(out, chars_[static_cast<uint8_t>(c)]);
   return out;
 }
@@ -128,7 +140,17 @@ std::string Charset::from_utf8(std::string_view utf8, size_t* lost) const {
   std::string out;
   out.reserve(utf8.size());
   for (size_t i = 0; i < utf8.size();) {
+    const size_t at = i;
     const char32_t cp = next_utf8(utf8, i);
+    if (utf8_) {
+      if (cp == kReplacement && utf8.substr(at, i - at) != "\xEF\xBF\xBD") {
+        out.push_back('?');
+        if (lost) ++*lost;
+      } else {
+        out.append(utf8.substr(at, i - at));
+      }
+      continue;
+    }
     if (cp < 0x80) {
       out.push_back(static_cast<char>(cp));
       continue;

@@ -8,7 +8,8 @@
 // Code page 437 takes the PC's screen glyphs for the codes 0x80 to 0xFF
 // (pc/bios_cp437.h); every other code page is taken from iconv. The codes
 // below 0x80 are ASCII in every one of them, control codes standing for
-// themselves.
+// themselves. UTF-8 is one of the code pages too: text whose bytes are
+// UTF-8 is shown and read as it is.
 #pragma once
 
 #include <cstddef>
@@ -44,6 +45,10 @@ class Charset {
   bool load(const CodePageInfo& page, std::string* why);
 
   const CodePageInfo& page() const { return *page_; }
+  // UTF-8 is no table of 256 characters: its text passes as it is, checked
+  // (a byte of no sequence shows as U+FFFD, and at() gives U+FFFD for every
+  // byte from 0x80).
+  bool is_utf8() const { return utf8_; }
   // The character of byte `b` (U+FFFD where the code page has none).
   char32_t at(uint8_t b) const { return chars_[b]; }
   std::string to_utf8(std::string_view bytes) const;
@@ -59,6 +64,7 @@ class Charset {
     uint8_t byte;
   };
   const CodePageInfo* page_;
+  bool utf8_ = false;
   char32_t chars_[256];
   // The reverse, sorted by character: every byte's character, and for code
   // page 437 also the screen glyphs of the control codes.

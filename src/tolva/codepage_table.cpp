@@ -26,6 +26,8 @@ const CodePageInfo kCodePages[] = {
     {"cp1253", "1253 windows1253", "CP1253", 0xCB},
     {"cp1254", "1254 windows1254", "CP1254", 0xCA},
     {"latin1", "latin-1 iso88591 l1", "ISO-8859-1", 0x03},
+    // No language-driver byte names UTF-8: a table saved in it gets none.
+    {"utf-8", "utf8 65001", "UTF-8", 0x00},
 };
 const size_t kCodePageCount = std::size(kCodePages);
 

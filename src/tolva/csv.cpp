@@ -27,9 +27,10 @@ std::string value_text(double v) {
   return std::string(text, res.ptr);
 }
 
-void put_field(std::string& out, std::string_view utf8, bool label) {
+void put_field(std::string& out, std::string_view utf8, bool label, char delimiter) {
+  const char specials[] = {delimiter, '"', '\r', '\n', '\0'};
   const bool quote =
-      label && (utf8.find_first_of(",\"\r\n") != std::string::npos || csv_is_number(utf8));
+      label && (utf8.find_first_of(specials) != std::string::npos || csv_is_number(utf8));
   if (!quote) {
     out += utf8;
     return;
@@ -74,8 +75,8 @@ bool holds_nothing(const sheet::CellView& c, const host::CellTexts& texts) {
 // Reading: one field at a time.
 class Reader {
  public:
-  Reader(std::string_view text, const Charset& charset, CsvRead* out)
-      : text_(text), charset_(charset), out_(out) {}
+  Reader(std::string_view text, const Charset& charset, char delimiter, CsvRead* out)
+      : text_(text), charset_(charset), delimiter_(delimiter), out_(out) {}
 
   bool run(std::string* error) {
     if (text_.substr(0, 3) == "\xEF\xBB\xBF") text_.remove_prefix(3);
@@ -96,7 +97,7 @@ class Reader {
       } else {
         store(uint16_t(row), uint8_t(column), field, quoted);
       }
-      if (end == ',') {
+      if (end == delimiter_) {
         ++column;
       } else {
         ++row;
@@ -133,8 +134,8 @@ class Reader {
         }
       } else if (c == '"') {
         in_quotes = *quoted = true;
-      } else if (c == ',') {
-        return ',';
+      } else if (c == delimiter_) {
+        return delimiter_;
       } else if (c == '\r' || c == '\n') {
         if (c == '\r' && i_ < text_.size() && text_[i_] == '\n') ++i_;
         return '\n';
@@ -167,6 +168,7 @@ class Reader {
 
   std::string_view text_;
   const Charset& charset_;
+  char delimiter_;
   CsvRead* out_;
   size_t i_ = 0;
 };
@@ -197,16 +199,16 @@ std::string sheet_csv(const host::SheetView& view, const Charset& charset,
   for (const sheet::CellView c : view) {
     if (holds_nothing(c, texts)) continue;
     for (; row < c.row(); ++row, column = first_column) {
-      out.append(last_column - column, ',');
+      out.append(last_column - column, options.delimiter);
       out += line_end;
     }
-    out.append(c.column() - column, ',');
+    out.append(c.column() - column, options.delimiter);
     column = c.column();
     bool label = false;
     const std::string field = cell_field(c, charset, options, texts, &label);
-    put_field(out, field, label);
+    put_field(out, field, label, options.delimiter);
   }
-  out.append(last_column - column, ',');
+  out.append(last_column - column, options.delimiter);
   out += line_end;
   return out;
 }
@@ -223,9 +225,10 @@ bool store_csv(host::Session& session, const CsvRead& read, std::string* error) 
   return true;
 }
 
-bool read_csv(std::string_view text, const Charset& charset, CsvRead* out, std::string* error) {
+bool read_csv(std::string_view text, const Charset& charset, CsvRead* out, std::string* error,
+              char delimiter) {
   *out = CsvRead();
-  return Reader(text, charset, out).run(error);
+  return Reader(text, charset, delimiter, out).run(error);
 }
 
 }  // namespace tolva

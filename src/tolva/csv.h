@@ -31,8 +31,10 @@
 namespace tolva {
 
 struct CsvOptions {
-  bool crlf = false;          // CR LF line ends instead of LF
-  bool formula_text = false;  // formulas as their text instead of their value
+  bool crlf = false;                       // CR LF line ends instead of LF
+  bool formula_text = false;               // formulas as their text instead of their value
+  char delimiter = ',';                    // between fields (tolva/csv_dialect.h)
+  const CodePageInfo* encoding = nullptr;  // of the text written (nullptr: UTF-8)
 };
 
 // The sheet as CSV, the memo texts kept beside it in place of their labels.
@@ -59,13 +61,18 @@ struct CsvRead {
   std::vector<CsvCell> cells;
   size_t lost = 0;  // characters with no byte in the code page ("?")
   size_t cut = 0;   // fields cut to kCsvFieldMax bytes
+  // What the reading of the file says beside its cells (a delimiter
+  // guessed without certainty), one line each.
+  std::vector<std::string> warnings;
 };
 
 // Reads CSV text (a UTF-8 byte order mark and a final ^Z are skipped, and
-// NUL characters dropped, as a cell's text cannot hold them).
+// NUL characters dropped, as a cell's text cannot hold them), its fields
+// separated by `delimiter`.
 // False, with the line and the reason in `error`, for more fields in a
 // record than the sheet has columns, or more records than it has rows.
-bool read_csv(std::string_view text, const Charset& charset, CsvRead* out, std::string* error);
+bool read_csv(std::string_view text, const Charset& charset, CsvRead* out, std::string* error,
+              char delimiter = ',');
 
 // Puts the cells read into the session's sheet, each checked as StoreCell
 // checks it: labels of kind 7 (no alignment of their own), numbers as

@@ -5,6 +5,9 @@
 #include <cstdio>
 
 #include "addin/sheet_settings.h"
+#include "sheet/address.h"
+#include "sheet/cell_view.h"
+#include "tolva/csv_dialect.h"
 #include "tolva/dbase_memo.h"
 #include "tolva/text_files.h"
 
@@ -27,7 +30,11 @@ std::string hex_byte(uint8_t b) {
 }  // namespace
 
 bool is_csv_name(const std::string& path) {
-  return has_extension(path, ".csv");
+  return has_extension(path, ".csv") || has_extension(path, ".tsv");
+}
+
+bool is_tsv_name(const std::string& path) {
+  return has_extension(path, ".tsv");
 }
 
 bool choose_code_page(const TextSettings& settings, uint8_t driver,
@@ -67,11 +74,90 @@ uint8_t after_load(host::Session& session, const std::string& path, const TextSe
   return table.driver;
 }
 
+namespace {
+
+// The first byte of `text` the charset has no character for (npos: none).
+size_t first_unshown(std::string_view text, const Charset& charset) {
+  if (charset.is_utf8()) return first_bad_utf8(text);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const uint8_t b = uint8_t(text[i]);
+    if (b >= 0x80 && charset.at(b) == 0xFFFD) return i;
+  }
+  return std::string_view::npos;
+}
+
+// Whether `text` holds a UTF-8 sequence of two bytes or more and nothing
+// that is not UTF-8.
+bool looks_utf8(std::string_view text, bool* any) {
+  bool high = false;
+  for (char c : text) high = high || uint8_t(c) >= 0x80;
+  if (!high) return true;
+  *any = true;
+  return first_bad_utf8(text) == std::string_view::npos;
+}
+
+}  // namespace
+
+std::string text_trouble(const host::Session& session, bool page_named) {
+  const Charset& charset = text_charset();
+  const host::SheetView view = session.view();
+  const host::CellTexts& memos = view.memos();
+  bool utf8_like = !charset.is_utf8() && !page_named && charset.page().iconv == nullptr;
+  bool any_high = false;
+  std::string first_high;
+  for (const sheet::CellView c : view) {
+    if (!c.is_label()) continue;
+    const auto memo = memos.find(c.key());
+    const std::string_view text = memo != memos.end() ? std::string_view(memo->second) : c.text();
+    const size_t at = first_unshown(text, charset);
+    if (at != std::string_view::npos) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "0x%02X", unsigned(uint8_t(text[at])));
+      const std::string place =
+          sheet::cell_name(c.row(), c.column()) + (memo != memos.end() ? " (its memo text)" : "");
+      return place + " holds the byte " + hex + ", which " +
+             (charset.is_utf8() ? std::string("is not UTF-8")
+                                : "has no character in " + std::string(charset.page().name)) +
+             " (shown as U+FFFD; --encoding names the text's code page)";
+    }
+    if (utf8_like) {
+      const bool before = any_high;
+      utf8_like = looks_utf8(text, &any_high);
+      if (!before && any_high) first_high = sheet::cell_name(c.row(), c.column());
+    }
+  }
+  if (utf8_like && any_high) {
+    return "the text looks like UTF-8 (" + first_high +
+           " and every other text above ASCII); --encoding utf-8 shows it as such";
+  }
+  return "";
+}
+
 bool load_csv_file(host::Session& session, const std::string& path, CsvRead* read,
                    std::string* why) {
-  std::string bytes;
+  return load_csv_file(session, path, TextSettings(), read, why);
+}
+
+bool load_csv_file(host::Session& session, const std::string& path, const TextSettings& settings,
+                   CsvRead* read, std::string* why) {
+  std::string bytes, text;
   if (!read_whole_file(path, &bytes, why)) return false;
-  if (!read_csv(bytes, text_charset(), read, why)) return false;
+  if (!csv_bytes_to_utf8(bytes, settings.csv_encoding, &text, why)) return false;
+  char delimiter = settings.delimiter;
+  DelimiterGuess guess;
+  if (delimiter == 0 && is_tsv_name(path)) delimiter = '\t';
+  if (delimiter == 0) {
+    guess = guess_delimiter(text);
+    delimiter = guess.delimiter;
+  }
+  if (!read_csv(text, text_charset(), read, why, delimiter)) return false;
+  if (!guess.sure) {
+    read->warnings.push_back(std::string("the delimiter, taken to be the ") +
+                             delimiter_name(delimiter) + ", is a guess: its first " +
+                             std::to_string(guess.lines) +
+                             " lines do not split alike by any one delimiter (--delimiter "
+                             "names it)");
+  }
   session.new_sheet();
   return store_csv(session, *read, why);
 }
@@ -87,7 +173,12 @@ void before_save(host::Session& session, const std::string& path, const TextSett
 }
 
 std::string csv_text(const host::Session& session, const CsvOptions& options) {
-  return sheet_csv(session.view(), text_charset(), options);
+  std::string text = sheet_csv(session.view(), text_charset(), options);
+  if (options.encoding == nullptr) return text;
+  Charset charset;
+  std::string why;
+  if (!charset.load(*options.encoding, &why)) return text;
+  return charset.from_utf8(text);
 }
 
 bool save_csv_file(const host::Session& session, const std::string& path, const CsvOptions& options,

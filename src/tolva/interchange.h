@@ -19,10 +19,16 @@ struct TextSettings {
   CsvOptions csv;
   bool salvage = false;       // load what comes before the damage of a file
   bool skip_deleted = false;  // a table's deleted records leave no row
+  // Delimited text: the delimiter given (0: a .tsv's tab, else guessed from
+  // the first lines when read, a comma when written) and the file's own
+  // encoding (nullptr: UTF-8), for reading and writing.
+  char delimiter = 0;
+  const CodePageInfo* csv_encoding = nullptr;
 };
 
-// "file.csv" in any case.
+// "file.csv" or "file.tsv" in any case: delimited text tolva reads itself.
 bool is_csv_name(const std::string& path);
+bool is_tsv_name(const std::string& path);
 
 // Makes the code page of `settings` (or, without one, that of a table's
 // language-driver byte `driver`, or code page 437) the active one. A
@@ -37,10 +43,23 @@ bool choose_code_page(const TextSettings& settings, uint8_t driver,
 uint8_t after_load(host::Session& session, const std::string& path, const TextSettings& settings,
                    bool memos, std::vector<std::string>* warnings, std::string* why, bool* ok);
 
+// What the sheet's text says of the active code page: the first label or
+// memo text holding bytes the code page has no character for (bytes that
+// are not UTF-8, under UTF-8), or, when no code page was named
+// (`page_named` false) and the sheet's text above 0x7F is all UTF-8, that
+// it looks like UTF-8. "" when neither; else one line for a warning.
+std::string text_trouble(const host::Session& session, bool page_named);
+
 // Puts the cells of the CSV file at `path` into the sheet (emptied first),
 // read through the active code page. False with the reason.
 bool load_csv_file(host::Session& session, const std::string& path, CsvRead* read,
                    std::string* why);
+// The same in the dialect of `settings`: the file's bytes through its
+// encoding (a file that is not UTF-8 refused with the first bad place), the
+// delimiter given, a tab for .tsv, or guessed (a guess without certainty
+// noted in read->warnings).
+bool load_csv_file(host::Session& session, const std::string& path, const TextSettings& settings,
+                   CsvRead* read, std::string* why);
 
 // Before the sheet is saved to `path`: a dBASE table gets the language-
 // driver byte `source_driver` (the table the sheet came from), else the
@@ -48,8 +67,9 @@ bool load_csv_file(host::Session& session, const std::string& path, CsvRead* rea
 void before_save(host::Session& session, const std::string& path, const TextSettings& settings,
                  uint8_t source_driver);
 
-// The sheet as CSV (memo texts in place of their labels), and the same
-// written to `path` (replacing it only when whole).
+// The sheet as CSV (memo texts in place of their labels; in UTF-8, or in
+// options.encoding), and the same written to `path` (replacing it only
+// when whole).
 std::string csv_text(const host::Session& session, const CsvOptions& options);
 bool save_csv_file(const host::Session& session, const std::string& path, const CsvOptions& options,
                    std::string* why);

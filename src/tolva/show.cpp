@@ -90,6 +90,18 @@ std::string general_text(double v, size_t room) {
 
 Line to_line(std::string_view bytes, const Charset& cs) {
   Line line;
+  if (cs.is_utf8()) {
+    for (size_t i = 0; i < bytes.size();) {
+      const uint8_t b = static_cast<uint8_t>(bytes[i]);
+      if (b < 0x20 || b == 0x7F) {
+        line.push_back(pc::bios::kCp437[b]);
+        ++i;
+      } else {
+        line.push_back(next_utf8(bytes, i));
+      }
+    }
+    return line;
+  }
   for (char c : bytes) {
     const uint8_t b = static_cast<uint8_t>(c);
     // Control codes show as the screen's glyphs for them.

@@ -10,6 +10,7 @@ namespace tolva {
 // The writers, one entry each (defined in src/tolva/writers/); the
 // add-ins' saves last, as they take every name no other writer has.
 extern const Writer kCsvWriter;
+extern const Writer kTsvWriter;
 extern const Writer kXlsxWriter;
 extern const Writer kJsonlWriter;
 extern const Writer kShowWriter;
@@ -18,7 +19,7 @@ extern const Writer kAddinWriter;
 namespace {
 
 const Writer* const kWriters[] = {
-    &kCsvWriter, &kXlsxWriter, &kJsonlWriter, &kShowWriter, &kAddinWriter,
+    &kCsvWriter, &kTsvWriter, &kXlsxWriter, &kJsonlWriter, &kShowWriter, &kAddinWriter,
 };
 
 }  // namespace

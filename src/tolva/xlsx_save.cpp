@@ -1,7 +1,5 @@
 #include "tolva/xlsx_save.h"
 
-
-
 #include "tolva/codepage.h"
 #include "tolva/xlsx/writer.h"
 

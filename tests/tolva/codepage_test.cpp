@@ -105,13 +105,14 @@ TEST(CodePage, NamesAreFoundInAnyCaseWithOrWithoutDashes) {
       {"cp437", "cp437"},       {"CP850", "cp850"},    {"cp-852", "cp852"},
       {"IBM866", "cp866"},      {"866", "cp866"},      {"latin-1", "latin1"},
       {"ISO-8859-1", "latin1"}, {"Latin_1", "latin1"}, {"windows-1252", "cp1252"},
+      {"UTF8", "utf-8"},
   };
   for (const auto& [given, found] : kNames) {
     const tolva::CodePageInfo* page = tolva::find_code_page(given);
     ASSERT_NE(page, nullptr) << given;
     EXPECT_STREQ(page->name, found);
   }
-  for (const char* unknown : {"", "cp999", "utf-8", "437x", "-"}) {
+  for (const char* unknown : {"", "cp999", "utf-16", "437x", "-"}) {
     EXPECT_EQ(tolva::find_code_page(unknown), nullptr) << unknown;
   }
   EXPECT_EQ(tolva::code_page_names().rfind("cp437, cp850, cp852, cp866, ", 0), 0u);

@@ -1,4 +1,4 @@
-// The CSV writer: tolva's own, every cell, formulas as their values unless
+// The CSV and TSV writers: tolva's own, every cell, formulas as their values unless
 // their text is asked for, the memo texts of a table in place of their
 // labels.
 #include "sheet/address.h"
@@ -10,9 +10,12 @@
 namespace tolva {
 namespace {
 
-bool write_csv(const WriteRequest& request, LossReport* losses, WriteResult* result) {
+// Writes with `delimiter` unless one was given.
+bool write_delimited(const WriteRequest& request, char delimiter, LossReport* losses,
+                     WriteResult* result) {
   const host::Session& s = *request.session;
-  const CsvOptions options = request.text ? request.text->csv : CsvOptions{};
+  CsvOptions options = request.text ? request.text->csv : CsvOptions{};
+  if (request.text == nullptr || request.text->delimiter == 0) options.delimiter = delimiter;
   if (request.path.empty()) {
     if (!write_standard_output(csv_text(s, options), result)) return false;
   } else if (!save_csv_file(s, request.path, options, &result->why)) {
@@ -24,6 +27,14 @@ bool write_csv(const WriteRequest& request, LossReport* losses, WriteResult* res
     if (c.is_formula()) losses->add(Loss::kFormulaValues, sheet::cell_name(c.row(), c.column()));
   }
   return true;
+}
+
+bool write_csv(const WriteRequest& request, LossReport* losses, WriteResult* result) {
+  return write_delimited(request, ',', losses, result);
+}
+
+bool write_tsv(const WriteRequest& request, LossReport* losses, WriteResult* result) {
+  return write_delimited(request, '\t', losses, result);
 }
 
 }  // namespace
@@ -39,6 +50,23 @@ const Writer kCsvWriter = {
     .carries_memos = true,
     .session_saves = false,
     .write = write_csv,
+};
+
+}  // namespace tolva
+
+namespace tolva {
+
+extern const Writer kTsvWriter;
+const Writer kTsvWriter = {
+    .name = "tsv",
+    .extension = ".TSV",
+    .what = "tab-separated text in UTF-8, by tolva itself",
+    .reads = true,
+    .available = nullptr,
+    .missing = nullptr,
+    .carries_memos = true,
+    .session_saves = false,
+    .write = write_tsv,
 };
 
 }  // namespace tolva
