@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -58,6 +59,8 @@ struct Loaded {
   // The file carries no values for its formulas: an import of the
   // accounting add-in, which leaves the name ending in TLV.
   bool valueless_formulas = false;
+  // The formulas of JSON Lines given without a value.
+  std::vector<uint32_t> valueless;
 };
 
 void warn(const std::string& name, const std::string& what, const ConvertOptions& options,
@@ -116,7 +119,7 @@ bool load(host::Session& s, const std::string& path, const std::string& shown,
     why = tolva::unreadable_reason(path);
     if (!why.empty() || !read_whole(path, &text, &why) ||
         !tolva::choose_code_page(options.text, 0, &warnings, &why) ||
-        !tolva::import(s, text, &why)) {
+        !tolva::import(s, text, &why, &loaded->valueless)) {
       fail(shown, why, report);
       return false;
     }
@@ -222,9 +225,12 @@ void print_report(const tolva::LossReport& report, const std::string& name,
 // standard error how many were computed and the circular references.
 void compute(host::Session& s, const std::string& name, const Loaded& loaded,
              const ConvertOptions& options) {
-  if (options.no_recalc || (!options.recalc && !loaded.valueless_formulas)) return;
+  const bool some = loaded.valueless_formulas || !loaded.valueless.empty();
+  if (options.no_recalc || (!options.recalc && !some)) return;
   tolva::RecalcRequest request;
-  request.scope = tolva::RecalcScope::kAll;
+  request.scope = options.recalc || loaded.valueless_formulas ? tolva::RecalcScope::kAll
+                                                              : tolva::RecalcScope::kUncarried;
+  request.uncarried = &loaded.valueless;
   request.options = options.calc;
   tolva::RecalcOutcome outcome;
   tolva::recalculate(s, request, &outcome);
@@ -236,7 +242,7 @@ void compute(host::Session& s, const std::string& name, const Loaded& loaded,
     note +=
         " (--recalc; " + std::to_string(outcome.disagreements.size()) + " differ from the file's)";
   } else {
-    note += " (the file carries none)";
+    note += loaded.valueless_formulas ? " (the file carries none)" : " (given without a value)";
   }
   std::fprintf(stderr, "tolva: note: %s: %s\n", name.c_str(), note.c_str());
   for (const std::string& line : tolva::cycle_lines(outcome.summary))
@@ -508,6 +514,7 @@ int check_file(const std::string& file, const ConvertOptions& options) {
   if (!load(s, file, file, quiet, false, &loaded, nullptr)) return 1;
   tolva::RecalcRequest request;
   request.scope = tolva::RecalcScope::kCheck;
+  request.uncarried = &loaded.valueless;
   request.options = options.calc;
   tolva::RecalcOutcome outcome;
   tolva::recalculate(s, request, &outcome);
@@ -521,6 +528,8 @@ int check_file(const std::string& file, const ConvertOptions& options) {
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
   size_t differ = 0, volatile_only = 0;
+  // A formula given without a value has none to compare (the outcome lists
+  // none of them).
   for (const tolva::Disagreement& d : outcome.disagreements) {
     out += sheet::cell_name(static_cast<uint16_t>(d.key >> 8), static_cast<uint8_t>(d.key & 0xFF));
     out += ": " + d.formula + ": stored " + tolva::value_text(d.stored) + ", computed " +
@@ -544,6 +553,8 @@ int check_file(const std::string& file, const ConvertOptions& options) {
                      : std::to_string(differ) + (differ == 1 ? " differs" : " differ");
   if (volatile_only) out += ", " + std::to_string(volatile_only) + " with RAND or TODAY";
   if (sum.circular) out += ", " + std::to_string(sum.circular) + " circular";
+  if (!loaded.valueless.empty())
+    out += ", " + std::to_string(loaded.valueless.size()) + " given without a value";
   out += "\n";
   std::fputs(out.c_str(), stdout);
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pc/dos.h"
+#include "tolva/recalc.h"
 #include "tolva/session_io.h"
 #include "tolva/writers.h"
 
@@ -58,9 +59,22 @@ bool run_import(Interpreter& in, const host::CommandLine& c) {
   std::string text;
   if (!read_import(in, std::string(c.rest), &text)) return false;
   std::string error;
-  if (!import(in.session(), text, &error)) {
+  std::vector<uint32_t> valueless;
+  if (!import(in.session(), text, &error, &valueless)) {
     in.session().print("import: " + error + "\n");
     return false;
+  }
+  // The formulas given without a value are computed, as the sheet would.
+  if (!valueless.empty()) {
+    RecalcRequest request;
+    request.scope = RecalcScope::kUncarried;
+    request.uncarried = &valueless;
+    request.options.today = system_today();
+    RecalcOutcome outcome;
+    recalculate(in.session(), request, &outcome);
+    in.session().print("import: " + std::to_string(outcome.replaced) +
+                       (outcome.replaced == 1 ? " formula value" : " formula values") +
+                       " computed (given without a value)\n");
   }
   return true;
 }

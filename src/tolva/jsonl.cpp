@@ -520,7 +520,8 @@ std::string dump_sheet(const host::SheetView& view) {
   return out;
 }
 
-bool import_sheet(host::Sheet& sheet, std::string_view text, std::string* error) {
+bool import_sheet(host::Sheet& sheet, std::string_view text, std::string* error,
+                  std::vector<uint32_t>* valueless) {
   size_t line_no = 0;
   while (!text.empty()) {
     size_t nl = text.find('\n');
@@ -544,6 +545,9 @@ bool import_sheet(host::Sheet& sheet, std::string_view text, std::string* error)
         mem::copy_in(area, rec.data(), rec.size());
         ok = host::store_cell(sheet, area);
         if (!ok) why = "the sheet refused the cell";
+        const sheet::CellView cell(rec);
+        if (ok && valueless && cell.is_formula() && v.get("value") == nullptr)
+          valueless->push_back(cell.key());
       }
     }
     if (!ok) {

@@ -11,6 +11,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/sheet_view.h"
 #include "host/standin.h"
@@ -29,7 +30,9 @@ bool dump_sheet(const host::SheetView& view, TextSink& sink);
 // (the range names, header and footer given replace the sheet's). A formula
 // cell takes its host code from "code" in hex or, where there is no "code",
 // from the readable "formula" text. False with a message naming the line on
-// the first line that cannot be taken.
-bool import_sheet(host::Sheet& sheet, std::string_view text, std::string* error);
+// the first line that cannot be taken. `valueless`, when given, receives the
+// keys (row << 8 | column) of the formula cells given without a "value".
+bool import_sheet(host::Sheet& sheet, std::string_view text, std::string* error,
+                  std::vector<uint32_t>* valueless = nullptr);
 
 }  // namespace tolva

@@ -101,7 +101,7 @@ void recalculate(host::Session& session, const RecalcRequest& request, RecalcOut
   // The formulas come out in the sheet's order; the uncarried keys are
   // looked up as they are met.
   std::vector<uint32_t> wanted;
-  if (request.scope == RecalcScope::kUncarried && request.uncarried != nullptr) {
+  if (request.uncarried != nullptr) {
     wanted = *request.uncarried;
     std::sort(wanted.begin(), wanted.end());
   }
@@ -109,15 +109,16 @@ void recalculate(host::Session& session, const RecalcRequest& request, RecalcOut
   for (size_t i = 0; i < engine.formula_count(); ++i) {
     const calc::FormulaResult& f = engine.formula(i);
     const uint32_t key = calc::cell_key(f.row, f.column);
+    const bool uncarried = std::binary_search(wanted.begin(), wanted.end(), key);
     const bool replace = request.scope == RecalcScope::kAll ||
-                         (request.scope == RecalcScope::kUncarried &&
-                          std::binary_search(wanted.begin(), wanted.end(), key));
-    if (!same_value(f.stored, f.computed) &&
-        (request.scope != RecalcScope::kUncarried || !replace)) {
+                         (request.scope == RecalcScope::kUncarried && uncarried);
+    // A formula the file gave no value has none to disagree with.
+    if (!same_value(f.stored, f.computed) && !uncarried) {
       const size_t at = sheet->cells.lower_bound(key);
       const sheet::CellView c(sheet->cells.record_at(at));
-      outcome->disagreements.push_back({key, sheet::formula_text(c.code().data(), c.code().size()),
-                                        f.stored, f.computed, f.flags});
+      outcome->disagreements.push_back(
+          {key, sheet::formula_text(c.code_with_nul().data(), c.code_with_nul().size()), f.stored,
+           f.computed, f.flags});
     }
     if (!replace) continue;
     ++outcome->replaced;

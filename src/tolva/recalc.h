@@ -26,7 +26,9 @@ enum class RecalcScope : uint8_t {
 
 struct RecalcRequest {
   RecalcScope scope = RecalcScope::kAll;
-  const std::vector<uint32_t>* uncarried = nullptr;  // keys (row << 8 | column)
+  // The formulas the file gave no value (keys, row << 8 | column): replaced
+  // with kUncarried, and never counted as disagreeing.
+  const std::vector<uint32_t>* uncarried = nullptr;
   calc::Options options;
 };
 

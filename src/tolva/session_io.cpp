@@ -18,13 +18,14 @@ bool dump_to(const host::Session& session, TextSink& sink) {
   return session.host_resident() ? dump_sheet(session.view(), sink) : true;
 }
 
-bool import(host::Session& session, std::string_view jsonl, std::string* error) {
+bool import(host::Session& session, std::string_view jsonl, std::string* error,
+            std::vector<uint32_t>* valueless) {
   host::Sheet* s = session.sheet();
   if (!s) {
     if (error) *error = "Tolvacalc is not resident";
     return false;
   }
-  return import_sheet(*s, jsonl, error);
+  return import_sheet(*s, jsonl, error, valueless);
 }
 
 bool save_reporting(host::Session& session, const std::string& path, std::string* name_after,

@@ -18,8 +18,10 @@ class LossReport;
 // `sink` as the sheet is walked (false when the sink refused).
 std::string dump(const host::Session& session);
 bool dump_to(const host::Session& session, TextSink& sink);
-// Puts the cells and settings of JSON Lines text in the sheet.
-bool import(host::Session& session, std::string_view jsonl, std::string* error);
+// Puts the cells and settings of JSON Lines text in the sheet; the keys of
+// the formulas given without a value into `valueless` when given.
+bool import(host::Session& session, std::string_view jsonl, std::string* error,
+            std::vector<uint32_t>* valueless = nullptr);
 
 // save_path, then the saved file loaded back and compared with the sheet:
 // `losses` gets the report's lines (see tolva/loss_report.h); the sheet is
