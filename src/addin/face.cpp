@@ -1,6 +1,8 @@
 #include "addin/face.h"
 
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 
 namespace addin {
 
@@ -9,6 +11,19 @@ const FileFormat* find_format(const Face& face, const std::string& extension) {
     if (extension == face.formats[i].extension) return &face.formats[i];
   }
   return nullptr;
+}
+
+std::string extension_of(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+  std::string ext = path.substr(dot);
+  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return ext;
+}
+
+bool text_head(const FileHead& head) {
+  return std::memchr(head.bytes, 0, head.count) == nullptr;
 }
 
 std::string with_commas(unsigned long long n) {

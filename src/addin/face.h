@@ -22,7 +22,8 @@ namespace addin {
 
 // The first bytes of a file and its length, as tolva reads them to name it.
 struct FileHead {
-  static constexpr size_t kBytes = 64;
+  // Enough to see a text file's first line and a table's whole header.
+  static constexpr size_t kBytes = 4096;
   uint8_t bytes[kBytes] = {};
   size_t count = 0;             // bytes read (fewer in a short file)
   unsigned long long size = 0;  // the file's length
@@ -95,6 +96,14 @@ struct SheetPlaces {
   std::span<const CellPlace> cells;  // in row then column order
 };
 
+// A file a face takes by its content: its format's extension and what it
+// is in a user's words ("comma-delimited text"; nullptr: the words of
+// describe).
+struct Identified {
+  const char* extension = nullptr;
+  const char* what = nullptr;
+};
+
 struct Face {
   // The kinds of file the add-in takes.
   const FileFormat* formats;
@@ -129,11 +138,24 @@ struct Face {
   // Why a save of `sheet` to one of its files was refused ("" when the
   // sheet breaks none of its rules).
   std::string (*save_refusal)(const SheetPlaces& sheet);
+  // Whether the file at `path` with the first bytes `head` is one the
+  // add-in reads, whatever its name: asked of every face by content alone
+  // (`by_name` false), then, when none took it, by its name as well (a text
+  // format without a signature, a file with another beside it);
+  // `described`: some face's describe named the head. nullptr: never.
+  Identified (*identify)(const FileHead& head, const std::string& path, bool by_name,
+                         bool described);
 };
 
 // The format of `face` with `extension` (upper-case, with its dot), or
 // nullptr.
 const FileFormat* find_format(const Face& face, const std::string& extension);
+
+// The extension of the last part of `path`, upper-cased with its dot
+// (".WK1"), or "" when it has none.
+std::string extension_of(const std::string& path);
+// Whether the first bytes of a file hold no NUL: text.
+bool text_head(const FileHead& head);
 
 // For the faces' texts: "12,345", and "0x8B" with `digits` hex digits.
 std::string with_commas(unsigned long long n);

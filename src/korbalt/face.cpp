@@ -55,6 +55,12 @@ void load_notes(const std::string&, const addin::LoadRecord& r, bool, addin::Los
             r.count);
 }
 
+// A data file, by its name, with its key file beside it.
+addin::Identified identify(const addin::FileHead&, const std::string& path, bool by_name, bool) {
+  if (!by_name || addin::extension_of(path) != ".DAT" || !missing_key_file(path).empty()) return {};
+  return {".DAT", "an accounting master file with its key file"};
+}
+
 const addin::Face kFace = {
     .formats = kFormats,
     .format_count = 1,
@@ -67,6 +73,7 @@ const addin::Face kFace = {
     .stranger = nullptr,
     .load_notes = load_notes,
     .save_refusal = nullptr,
+    .identify = identify,
 };
 
 }  // namespace

@@ -54,6 +54,16 @@ void load_notes(const std::string&, const addin::LoadRecord& d, bool, addin::Los
   if (d.changed > noted) notes.add(kFieldsCut, "", d.changed - noted);
 }
 
+// Comma-delimited text has no signature: a file named .CDF whose first
+// bytes are text and of no other kind.
+addin::Identified identify(const addin::FileHead& h, const std::string& path, bool by_name,
+                           bool described) {
+  if (!by_name || described || addin::extension_of(path) != ".CDF" || !addin::text_head(h)) {
+    return {};
+  }
+  return {".CDF", "comma-delimited text"};
+}
+
 const addin::Face kFace = {
     .formats = kFormats,
     .format_count = 1,
@@ -66,6 +76,7 @@ const addin::Face kFace = {
     .stranger = nullptr,
     .load_notes = load_notes,
     .save_refusal = nullptr,
+    .identify = identify,
 };
 
 }  // namespace

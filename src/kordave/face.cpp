@@ -140,6 +140,40 @@ void load_notes(const std::string& path, const addin::LoadRecord&, bool texts_ca
   std::fclose(f);
 }
 
+bool valid_date(uint8_t month, uint8_t day) {
+  return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
+// A dBASE III table (version byte 0x03, or 0x83 with memos): a valid date
+// of last update, a header length that holds its descriptors and ends on
+// the 0x0D terminator, a record length, and a file that holds the header.
+bool dbase3_table(const addin::FileHead& h) {
+  if (h.count < 33) return false;
+  if (h.bytes[0] != 0x03 && h.bytes[0] != 0x83) return false;
+  if (!valid_date(h.bytes[2], h.bytes[3])) return false;
+  const uint16_t header = pc::le16(h.bytes + 8);
+  const uint16_t record = pc::le16(h.bytes + 10);
+  if (header < 65 || (header - 1) % 32 != 0 || record < 2 || h.size < header) return false;
+  if (header <= h.count && h.bytes[header - 1] != kHeaderEnd) return false;
+  return true;
+}
+
+// A dBASE II table (version byte 0x02): records, a valid date, a record
+// length, and the fixed header of 521 bytes with the first field's name in
+// upper-case letters.
+bool dbase2_table(const addin::FileHead& h) {
+  if (h.count < 9 || h.bytes[0] != 0x02) return false;
+  if (!valid_date(h.bytes[4], h.bytes[5])) return false;
+  if (pc::le16(h.bytes + 6) < 2 || h.size < kDbase2HeaderLength) return false;
+  return h.bytes[8] >= 'A' && h.bytes[8] <= 'Z';
+}
+
+// A table of the layouts read, by a version byte its header agrees with.
+addin::Identified identify(const addin::FileHead& h, const std::string&, bool by_name, bool) {
+  if (by_name || !(dbase3_table(h) || dbase2_table(h))) return {};
+  return {".DBF", nullptr};
+}
+
 constexpr uint8_t kTableColumns = kMaxFields;  // fields of a dBASE III table
 
 // The table rules of the writer that `sheet` breaks: field names as labels
@@ -188,6 +222,7 @@ const addin::Face kFace = {
     .stranger = stranger,
     .load_notes = load_notes,
     .save_refusal = save_refusal,
+    .identify = identify,
 };
 
 }  // namespace

@@ -103,6 +103,16 @@ std::string refusal(const std::string&, const addin::FileHead& h) {
          "; only Lotus release 1A and 2 worksheets (.WKS, .WK1) are read";
 }
 
+// A worksheet of the releases read: the beginning-of-file record (type 0,
+// length 2) with version 0x0404 (release 1A) or 0x0406 (release 2).
+addin::Identified identify(const addin::FileHead& h, const std::string&, bool by_name, bool) {
+  if (by_name || h.count < 6 || pc::le16(h.bytes) != 0 || pc::le16(h.bytes + 2) != 2) return {};
+  const uint16_t version = pc::le16(h.bytes + 4);
+  if (version == 0x0404) return {".WKS", nullptr};
+  if (version == 0x0406) return {".WK1", nullptr};
+  return {};
+}
+
 std::string stranger(const addin::FileHead&) {
   return "not a worksheet: the first record is not a beginning-of-file record";
 }
@@ -176,6 +186,7 @@ const addin::Face kFace = {
     .stranger = stranger,
     .load_notes = load_notes,
     .save_refusal = nullptr,
+    .identify = identify,
 };
 
 }  // namespace

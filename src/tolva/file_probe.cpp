@@ -72,12 +72,7 @@ std::string owner_refusal(const addin::Face& owner, const std::string& path,
 }  // namespace
 
 std::string extension_of(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  const size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  std::string ext = path.substr(dot);
-  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return ext;
+  return addin::extension_of(path);
 }
 
 std::string unreadable_reason(const std::string& path) {

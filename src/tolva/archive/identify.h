@@ -5,7 +5,8 @@
 // the file is named. The text formats without a signature (comma-delimited
 // .CDF, CSV) and the accounting files (.DAT with their .KEY) are taken by
 // their names, and only when they are what the name says (text; a key file
-// beside).
+// beside). The add-ins' formats are asked of their faces (addin/face.h:
+// identify), so a new add-in's files are found with no edit here.
 #pragma once
 
 #include <string>
