@@ -32,6 +32,7 @@
 #include "tolva/recalc.h"
 #include "tolva/session_io.h"
 #include "tolva/show.h"
+#include "tolva/worksheet_salvage.h"
 #include "tolva/writers.h"
 
 namespace {
@@ -61,6 +62,27 @@ struct Loaded {
   bool valueless_formulas = false;
   // The formulas of JSON Lines given without a value.
   std::vector<uint32_t> valueless;
+  tolva::WorksheetCut worksheet_cut;  // a worksheet salvaged
+};
+
+// A copy of a damaged file's whole part in $TMPDIR, removed when done.
+struct SalvageCopy {
+  std::string path;
+  ~SalvageCopy() {
+    if (!path.empty()) std::remove(path.c_str());
+  }
+  bool write(const std::string& bytes, const std::string& extension) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(tmp && *tmp ? tmp : "/tmp") + "/tolva-salvage-XXXXXX" + extension;
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back(0);
+    const int fd = ::mkstemps(name.data(), int(extension.size()));
+    if (fd < 0) return false;
+    path = name.data();
+    const bool ok = ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+    return ::close(fd) == 0 && ok;
+  }
 };
 
 void warn(const std::string& name, const std::string& what, const ConvertOptions& options,
@@ -138,9 +160,35 @@ bool load(host::Session& s, const std::string& path, const std::string& shown,
       return true;
     }
   }
+  // A worksheet cut short: refused naming --salvage, or its whole records
+  // loaded from a copy.
+  std::string load_from = path;
+  SalvageCopy copy;
+  const std::string ext = tolva::extension_of(path);
+  if ((ext == ".WKS" || ext == ".WK1") && tolva::unreadable_reason(path).empty()) {
+    std::string bytes;
+    if (read_whole(path, &bytes, &why) &&
+        tolva::find_worksheet_cut(bytes, &loaded->worksheet_cut) && loaded->worksheet_cut.cut) {
+      const std::string what = tolva::describe_file(path);
+      const std::string cut = tolva::worksheet_cut_text(loaded->worksheet_cut);
+      const bool nothing = loaded->worksheet_cut.whole_records == 0;
+      if (!options.text.salvage || nothing) {
+        fail(shown,
+             (what.empty() ? "" : what + ": ") + cut +
+                 (nothing ? ", the first" : " (--salvage loads the records before it)"),
+             report);
+        return false;
+      }
+      if (!copy.write(tolva::salvaged_worksheet(bytes, loaded->worksheet_cut), ext)) {
+        fail(shown, std::string("cannot write the salvaged copy: ") + std::strerror(errno), report);
+        return false;
+      }
+      load_from = copy.path;
+    }
+  }
   const size_t before = s.host_requests().size();
   std::string name_after;
-  if (s.load_path(path, &name_after)) {
+  if (s.load_path(load_from, &name_after)) {
     loaded->valueless_formulas =
         name_after.size() >= 3 && name_after.compare(name_after.size() - 3, 3, "TLV") == 0;
     loaded->driver = tolva::after_load(s, path, options.text, memos, &warnings, &why, &ok);
@@ -203,6 +251,10 @@ void note_load_losses(const host::Session& s, const std::string& path, const Loa
   if (tolva::extension_of(path) == ".DBF" && loaded.table.taken) {
     tolva::note_table_load(loaded.table, memos_shown && loaded.memos, report);
     return;
+  }
+  if (loaded.worksheet_cut.cut) {
+    report->add(tolva::kWorksheetCut,
+                "reading stopped at offset " + addin::with_commas(loaded.worksheet_cut.stopped_at));
   }
   const addin::Program* p = tolva::program_for(s.programs(), tolva::extension_of(path));
   if (p && p->face->load_notes) {

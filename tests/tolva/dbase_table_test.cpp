@@ -249,6 +249,12 @@ TEST(DbaseTable, MemoTextsOfEveryKindOfMemoFile) {
     ASSERT_EQ(loaded->read.memo_trouble.size(), 1u);
     EXPECT_EQ(loaded->read.memo_trouble[0].row, 6);
     EXPECT_EQ(loaded->read.memo_trouble[0].what, MemoRead::kPastEnd);
+    // Salvaged, the memo past the end is an empty text.
+    ReadOptions salvage;
+    salvage.salvage = true;
+    const auto salvaged = load(make_table(c.version, {{"NOTE", 'M', c.field_length}}, records),
+                               &memo, c.kind, salvage);
+    EXPECT_EQ(salvaged->read.memos.at(6 << 8 | 1), "");
   }
 }
 

@@ -123,8 +123,9 @@ uint8_t field_decimals(uint8_t decimals) {
 
 class RecordReader {
  public:
-  RecordReader(const TableHeader& header, const MemoFile* memo, CellSink& sink, TableRead* out)
-      : header_(header), memo_(memo), sink_(sink), out_(out) {}
+  RecordReader(const TableHeader& header, const MemoFile* memo, bool salvage, CellSink& sink,
+               TableRead* out)
+      : header_(header), memo_(memo), salvage_(salvage), sink_(sink), out_(out) {}
 
   // One record's fields into `row`. False when the sheet refused a cell.
   bool read(const uint8_t* record, uint16_t row) {
@@ -275,7 +276,8 @@ class RecordReader {
       }
       ++out_->memo_trouble_count;
     }
-    if (read != MemoRead::kNone && read != MemoRead::kPastEnd) {
+    // A block past the end is an empty text when salvaging.
+    if (read != MemoRead::kNone && (read != MemoRead::kPastEnd || salvage_)) {
       out_->memos[uint32_t(row) << 8 | column] = std::move(memo);
     }
     return true;
@@ -283,6 +285,7 @@ class RecordReader {
 
   const TableHeader& header_;
   const MemoFile* memo_;
+  bool salvage_;
   CellSink& sink_;
   TableRead* out_;
   const uint8_t* record_ = nullptr;
@@ -451,7 +454,7 @@ TableStatus read_table(std::string_view table, const TableHeader& header, const 
   std::vector<uint8_t> padded;
   if (fields_end > header.record_length) padded.assign(fields_end, ' ');
 
-  RecordReader reader(header, memo, sink, out);
+  RecordReader reader(header, memo, options.salvage, sink, out);
   uint32_t row = 2;
   for (uint32_t r = 0; r < out->whole_records; ++r) {
     const uint8_t* record = data + header.header_length + uint64_t(r) * header.record_length;
