@@ -8,6 +8,8 @@ namespace {
 constexpr uint16_t kBeginningOfFile = 0x0000;
 constexpr uint16_t kEndOfFile = 0x0001;
 constexpr size_t kRecordHead = 4;
+constexpr uint16_t kFirstRelease = 0x0404;
+constexpr uint16_t kLastRelease = 0x0406;
 
 uint16_t le16(std::string_view bytes, size_t at) {
   return uint16_t(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8);
@@ -22,6 +24,12 @@ const addin::LossKind kWorksheetCut = {
 bool find_worksheet_cut(std::string_view bytes, WorksheetCut* cut) {
   *cut = WorksheetCut();
   if (bytes.size() < kRecordHead || le16(bytes, 0) != kBeginningOfFile) return false;
+  // Only the releases the worksheet add-in reads (1A, Symphony, 2); a
+  // later release is refused for what it is.
+  if (bytes.size() >= kRecordHead + 2) {
+    const uint16_t version = le16(bytes, kRecordHead);
+    if (version < kFirstRelease || version > kLastRelease) return false;
+  }
   size_t at = 0;
   while (at < bytes.size()) {
     if (bytes.size() - at < kRecordHead) break;

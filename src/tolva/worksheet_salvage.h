@@ -23,7 +23,8 @@ struct WorksheetCut {
 };
 
 // Walks the records of a worksheet's bytes. False when the bytes do not
-// begin with a beginning-of-file record (not a worksheet to salvage).
+// begin with a beginning-of-file record of release 1A or 2 (version 0x0404
+// to 0x0406): not a worksheet to salvage.
 bool find_worksheet_cut(std::string_view bytes, WorksheetCut* cut);
 
 // The bytes up to the last whole record, closed with an end-of-file record.
