@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +49,9 @@ const LossText kLossTexts[] = {
     {Loss::kNumbersAsLabels, "numbers_as_labels", "number saved as text", "numbers saved as text"},
     {Loss::kNumbersChanged, "numbers_changed", "number saved as another value",
      "numbers saved as another value"},
+    {Loss::kNumbersShortened, "numbers_shortened",
+     "value saved with fewer digits than the sheet holds",
+     "values saved with fewer digits than the sheet holds"},
     {Loss::kNumbersAsInfinity, "numbers_as_infinity",
      "number beyond the range of a double, saved as an infinity",
      "numbers beyond the range of a double, saved as infinities"},
@@ -112,9 +116,59 @@ bool same_number_text(const CellView& a, const CellView& b) {
 }
 
 bool same_number(double a, double b) {
-  if (a == b || (std::isnan(a) && std::isnan(b))) return true;
-  // The text of a .CDF carries the fifteen digits the sheet shows.
-  return std::fabs(a - b) <= 1e-13 * std::fmax(std::fabs(a), std::fabs(b));
+  return a == b || (std::isnan(a) && std::isnan(b));
+}
+
+// The value of one unit in the last digit of a number's text ("0.04":
+// 0.01, "1.2345678901234E+14": 10, "12": 1), or 0 when the text holds no
+// digit.
+double last_digit_unit(std::string_view text) {
+  int decimals = 0, exponent = 0;
+  bool point = false, digit = false;
+  size_t i = 0;
+  for (; i < text.size(); ++i) {
+    const char ch = text[i];
+    if (ch >= '0' && ch <= '9') {
+      digit = true;
+      if (point) ++decimals;
+    } else if (ch == '.') {
+      point = true;
+    } else if (ch == 'E' || ch == 'e') {
+      exponent = std::atoi(std::string(text.substr(i + 1)).c_str());
+      break;
+    }
+  }
+  return digit ? std::pow(10.0, exponent - decimals) : 0;
+}
+
+// The shortest text that reads back as `v`, for the report.
+std::string exact_text(double v) {
+  char text[64];
+  const auto r = std::to_chars(text, text + sizeof text, v);
+  return std::string(text, r.ptr);
+}
+
+// A number read back with another value: within one unit of the last digit
+// its text holds it is the sheet's value written with fewer digits (a .CDF
+// holds 14 significant digits, a .DBF field its decimals), else another
+// value.
+void note_number_change(const CellView& before, const CellView& after, const std::string& place,
+                        LossReport* report) {
+  const double was = number_of(before), now = number_of(after);
+  if (same_number(was, now)) return;
+  const std::string was_text = before.is_number_text() ? std::string(before.text())
+                               : std::isfinite(was)    ? exact_text(was)
+                                                       : "";
+  const std::string now_text = after.is_number_text() ? std::string(after.text()) : "";
+  const std::string detail = was_text.empty() || now_text.empty()
+                                 ? place
+                                 : place + " (" + was_text + " to " + now_text + ")";
+  const double unit = after.is_number_text() ? last_digit_unit(after.text()) : 0;
+  if (std::isfinite(was) && unit > 0 && std::fabs(was - now) < unit) {
+    report->add(Loss::kNumbersShortened, detail);
+  } else {
+    report->add(Loss::kNumbersChanged, detail);
+  }
 }
 
 // Finds, over the formula walk, the first function the format has no
@@ -196,6 +250,7 @@ void compare_cell(const CellView& before, const CellView* after, const addin::Fi
       }
     } else if (!after->is_formula()) {
       report->add(Loss::kFormulaValues, place());
+      note_number_change(before, *after, place(), report);
     }
     return;
   }
@@ -204,14 +259,8 @@ void compare_cell(const CellView& before, const CellView* after, const addin::Fi
       report->add(Loss::kStars, place());
     } else if (after->is_label()) {
       report->add(as_text(format), place());
-    } else if (!same_number_text(before, *after) &&
-               !same_number(number_of(before), number_of(*after))) {
-      const std::string_view was = before.is_number_text() ? before.text() : "";
-      const std::string_view now = after->is_number_text() ? after->text() : "";
-      report->add(Loss::kNumbersChanged,
-                  was.empty() || now.empty()
-                      ? place()
-                      : place() + " (" + std::string(was) + " to " + std::string(now) + ")");
+    } else if (!same_number_text(before, *after)) {
+      note_number_change(before, *after, place(), report);
     }
     return;
   }

@@ -30,6 +30,7 @@ enum class Loss {
   kNumbersAsText,    // into a .DBF field widened to type C
   kNumbersAsLabels,  // into any other format: the text the sheet shows
   kNumbersChanged,
+  kNumbersShortened,     // written with fewer digits than the sheet holds
   kNumbersAsInfinity,    // beyond a double, into a worksheet: an infinity
   kNumbersBeyondDouble,  // beyond a double, into a text format: the text
   kLabelsAsNumbers,

@@ -217,6 +217,18 @@ TEST(Tolva, NumbersKeepEveryDigitInTheDumpAndCsv) {
   const Output csv = tolva("dump --csv " + in);
   EXPECT_EQ(csv.status, 0) << csv.out;
   EXPECT_EQ(csv.out, "0.30000000000000004,123456789012345,0.043406878805424154,0.5\n1.3,,,\n");
+  // Delimited text holds 14 digits: the report says which values it cut.
+  const Output cdf = tolva("convert " + in + " " + dir.path("out.cdf"));
+  EXPECT_EQ(cdf.status, 0) << cdf.out;
+  EXPECT_NE(cdf.out.find("out.cdf: 3 values saved with fewer digits than the sheet holds: A1 "
+                         "(0.30000000000000004 to 0.3), B1 (123456789012345 to "
+                         "1.2345678901234E+14), C1 (0.043406878805424154 to 4.3406878805424E-2)\n"),
+            std::string::npos)
+      << cdf.out;
+  // A worksheet holds them all.
+  const Output wks = tolva("convert " + in + " " + dir.path("out.wks"));
+  EXPECT_EQ(wks.status, 0) << wks.out;
+  EXPECT_EQ(wks.out.find("fewer digits"), std::string::npos) << wks.out;
 }
 
 TEST(Tolva, TheDumpOfNumbersThatAreNotFiniteImportsToTheSameBytes) {

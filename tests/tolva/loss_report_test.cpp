@@ -38,6 +38,17 @@ Cell number(uint16_t row, uint8_t column, const std::string& text) {
   return c;
 }
 
+// A number held as its eight bytes.
+Cell binary(uint16_t row, uint8_t column, double value) {
+  Cell c = label(row, column, "");
+  c.kind = 0xC0;
+  c.record.assign(8, 0);
+  c.record.resize(16);
+  std::memcpy(c.record.data() + 8, &value, 8);
+  c.record.insert(c.record.end(), {0, 0});
+  return c;
+}
+
 // A formula cell with the host code `code` (without its NUL).
 Cell formula(uint16_t row, uint8_t column, double value,
              const std::vector<uint8_t>& code = {0x80, 1, 0, 1, 0}) {
@@ -76,10 +87,20 @@ TEST(LossReport, EachDifferenceHasItsKind) {
        {number(2, 3, "1.5E+3")},
        {number(2, 3, "0")},
        "1 number saved as another value: C2 (1.5E+3 to 0)"},
-      {"the sheet's fifteen digits are the same number",
+      {"fewer digits than the sheet holds",
        {number(1, 1, "0.30000000000000004")},
        {number(1, 1, "0.3")},
-       ""},
+       "1 value saved with fewer digits than the sheet holds: A1 (0.30000000000000004 to 0.3)"},
+      {"a binary number in 14 digits, the last one cut",
+       {binary(1, 1, 123456789012345.0)},
+       {number(1, 1, "1.2345678901234E+14")},
+       "1 value saved with fewer digits than the sheet holds: A1 (123456789012345 to "
+       "1.2345678901234E+14)"},
+      {"a binary number kept", {binary(1, 1, 0.1 + 0.2)}, {binary(1, 1, 0.1 + 0.2)}, ""},
+      {"off by more than its last digit",
+       {binary(1, 1, 0.5)},
+       {number(1, 1, "0.3")},
+       "1 number saved as another value: A1 (0.5 to 0.3)"},
       {"a label changed",
        {label(1, 2, "a\tb")},
        {label(1, 2, "ab")},
@@ -113,6 +134,19 @@ TEST(LossReport, EachDifferenceHasItsKind) {
       EXPECT_EQ(lines[0], c.line);
     }
   }
+}
+
+// A formula saved as its value rounded to a field's decimals: both said,
+// the second with the value the sheet holds and the one written.
+TEST(LossReport, FormulaValueWithFewerDigits) {
+  const std::vector<std::string> lines =
+      compare({formula(2, 1, 0.043406878805424154), formula(3, 1, 2)},
+              {number(2, 1, "0.04"), number(3, 1, "2.00")}, ".DBF");
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "2 formulas saved as their values: A2, A3",
+                       "1 value saved with fewer digits than the sheet holds: A2 "
+                       "(0.043406878805424154 to 0.04)",
+                   }));
 }
 
 TEST(LossReport, CannotConvertSaysWhyWhereKnown) {
