@@ -1,5 +1,7 @@
 #include "host/session.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -200,6 +202,23 @@ bool Session::load_path(const std::string& path, std::string* name_after) {
 
 bool Session::save_path(const std::string& path, std::string* name_after) {
   return with_exact_path(path, [&](const std::string& name) { return save(name, name_after); });
+}
+
+bool Session::load_saved(const std::string& path, std::string* name_after) {
+  Sheet* s = resident_sheet();
+  if (!s || s->saved_file < 0) return false;
+  // The process's own link to the open file opens that file itself.
+  const std::string held = "/proc/self/fd/" + std::to_string(s->saved_file);
+  struct stat by_fd, by_link;
+  if (::fstat(s->saved_file, &by_fd) != 0 || ::stat(held.c_str(), &by_link) != 0 ||
+      by_fd.st_dev != by_link.st_dev || by_fd.st_ino != by_link.st_ino) {
+    return false;
+  }
+  const std::string name = request_name(path);
+  s->exact_paths[name] = held;
+  const bool ok = load(name, name_after);
+  s->exact_paths.clear();
+  return ok;
 }
 
 bool Session::quit_requested() const {

@@ -111,6 +111,12 @@ class Session {
   // gave names, and the file opened or created is `path` exactly.
   bool load_path(const std::string& path, std::string* name_after = nullptr);
   bool save_path(const std::string& path, std::string* name_after = nullptr);
+  // Loads back the file the last save put in place, held open since that
+  // save (never its name, which another run may have replaced meanwhile):
+  // the request carries the name of `path`, the path that save was given,
+  // so that the add-in that wrote the file reads it. False when no save
+  // left one, or the load failed.
+  bool load_saved(const std::string& path, std::string* name_after = nullptr);
   // After a "quit" or "exit" command: the session reads no more commands.
   bool quit_requested() const;
   void new_sheet();

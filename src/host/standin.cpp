@@ -1,5 +1,8 @@
 #include "host/standin.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -461,6 +464,10 @@ void close_leftovers(Sheet& s) {
   }
 }
 
+Sheet::~Sheet() {
+  if (saved_file >= 0) ::close(saved_file);
+}
+
 bool finish_saves(Sheet& s, bool success) {
   close_leftovers(s);
   bool ok = true;
@@ -471,11 +478,20 @@ bool finish_saves(Sheet& s, bool success) {
       if (!p.closed_ok) ok = false;
       continue;
     }
+    // Held open through the rename: the file this save wrote, to be read
+    // back as it is.
+    const int held = ::open(p.temp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     // The new file takes the old one's place in one step.
     const pc::dos::Result committed = p.exact.empty()
                                           ? linux_files::commit_temporary(p.temp, p.target.c_str())
                                           : linux_files::commit_temporary_exact(p.temp, p.exact);
     if (!committed.ok()) ok = false;
+    if (committed.ok() && held >= 0) {
+      if (s.saved_file >= 0) ::close(s.saved_file);
+      s.saved_file = held;
+    } else if (held >= 0) {
+      ::close(held);
+    }
   }
   s.saves.clear();
   return ok;

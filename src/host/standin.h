@@ -79,6 +79,14 @@ struct Sheet {
     std::string exact;      // the Linux path that replaces the DOS target, if any
   };
   std::vector<PendingSave> saves;
+  // The file the last save put in place, held open for reading (-1: none):
+  // a save is read back from it as it was written, whatever another run
+  // has done with its name since (Session::load_saved).
+  int saved_file = -1;
+  Sheet() = default;
+  Sheet(const Sheet&) = delete;
+  Sheet& operator=(const Sheet&) = delete;
+  ~Sheet();
   // Files the user named on a Linux command line: the name as the request
   // carries it (upper-cased for the add-ins) and the path as typed. OpenFile
   // opens such a name at exactly that path, and a save creates exactly that

@@ -59,7 +59,7 @@ bool compare_with_saved(host::Session& session, const std::string& path,
   SavedComparison comparison(saved, ext);
   s->receiver = &comparison;
   s->received = 0;
-  const bool loaded = session.load_path(path);
+  const bool loaded = session.load_saved(path);
   s->receiver = nullptr;
   s->received = 0;
   if (comparison.stands()) {
@@ -68,7 +68,7 @@ bool compare_with_saved(host::Session& session, const std::string& path,
   }
   // The load stored out of order or read the sheet as it loaded: the file is
   // loaded again into the sheet and the two stores are compared.
-  if (!session.load_path(path)) return false;
+  if (!session.load_saved(path)) return false;
   compare_saved(saved, s->cells, ext, report);
   return true;
 }

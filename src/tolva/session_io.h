@@ -28,11 +28,13 @@ bool import(host::Session& session, std::string_view jsonl, std::string* error,
 // put back as it was.
 bool save_reporting(host::Session& session, const std::string& path, std::string* name_after,
                     std::vector<std::string>* losses);
-// Loads the file saved at `path` back and compares it with `saved`, the
-// sheet that was saved (see compare_saved in tolva/loss_report.h), the
-// losses into `report`; the file's cells are compared as the load stores
-// them and not kept, so the sheet is left without cells. False when the
-// load failed (nothing compared).
+// Loads back the file the last save put at `path` (the file that save
+// wrote, held open since: never the name, which another run may have
+// replaced meanwhile; see Session::load_saved) and compares it with
+// `saved`, the sheet that was saved (see compare_saved in
+// tolva/loss_report.h), the losses into `report`; the file's cells are
+// compared as the load stores them and not kept, so the sheet is left
+// without cells. False when the load failed (nothing compared).
 bool compare_with_saved(host::Session& session, const std::string& path,
                         const host::CellStore& saved, LossReport* report);
 

@@ -26,14 +26,20 @@ const std::string kTolva = std::string(SUITE_BIN_DIR) + "/tolva";
 constexpr int kInputs = 8;
 constexpr int kRounds = 6;
 
-// Starts `tolva convert in out` in `dir`, its output discarded.
-pid_t start_convert(const std::string& dir, const std::string& in, const std::string& out) {
+// Starts `tolva convert in out` in `dir` (with --strict when `strict`), its
+// output discarded.
+pid_t start_convert(const std::string& dir, const std::string& in, const std::string& out,
+                    bool strict = false) {
   const pid_t pid = ::fork();
   if (pid != 0) return pid;
   int null = ::open("/dev/null", O_WRONLY);
   if (null < 0 || ::chdir(dir.c_str()) != 0) ::_exit(99);
   ::dup2(null, 1);
   ::dup2(null, 2);
+  if (strict) {
+    ::execl(kTolva.c_str(), kTolva.c_str(), "convert", "--strict", in.c_str(), out.c_str(),
+            static_cast<char*>(nullptr));
+  }
   ::execl(kTolva.c_str(), kTolva.c_str(), "convert", in.c_str(), out.c_str(),
           static_cast<char*>(nullptr));
   ::_exit(98);
@@ -73,11 +79,13 @@ TEST(ConcurrentSaves, EachTargetHoldsOneWholeSheet) {
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE(round);
     // Every input into the one target, and each into a target of its own
-    // as well, all at once.
+    // as well, all at once. The runs into the one target are strict: each
+    // reads back what it wrote itself, never another run's file put in
+    // place meanwhile, and finds nothing lost.
     std::vector<pid_t> runs;
     for (int n = 0; n < kInputs; ++n) {
       const std::string in = "../in" + std::to_string(n) + ".cdf";
-      runs.push_back(start_convert(out, in, "same.cdf"));
+      runs.push_back(start_convert(out, in, "same.cdf", true));
       runs.push_back(start_convert(out, in, "own" + std::to_string(n) + ".cdf"));
     }
     for (pid_t pid : runs) EXPECT_EQ(exit_status(pid), 0);
