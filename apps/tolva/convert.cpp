@@ -21,6 +21,7 @@
 #include "linux_files/temporary.h"
 #include "pc/le_bytes.h"
 #include "sheet/address.h"
+#include "tolva/dbase/memo_writer.h"
 #include "tolva/dbase/table_load.h"
 #include "tolva/faces.h"
 #include "tolva/file_probe.h"
@@ -343,6 +344,8 @@ struct ScratchDirectory {
   ~ScratchDirectory() {
     if (!file.empty()) {
       std::remove(file.c_str());
+      // A table's memo file, written beside it (not sent to standard output).
+      std::remove(tolva::memo_file_name(file).c_str());
       linux_files::keep_on_signals(file);
     }
     if (!path.empty()) {
@@ -452,11 +455,13 @@ int convert_file(const std::string& in, const std::string& out, bool to_stdout,
   host::Session s(all_addins());
   start_all(s);
   const tolva::Writer& writer = tolva::writer_for(target);
+  // A .DBF save writes the memo texts into a memo file beside the table.
+  const bool carries_memos = writer.carries_memos || tolva::extension_of(target) == ".DBF";
   Loaded loaded;
-  if (!load(s, source, shown_in, options, writer.carries_memos, &loaded, report)) return 1;
+  if (!load(s, source, shown_in, options, carries_memos, &loaded, report)) return 1;
   compute(s, shown_in, loaded, options);
   tolva::LossReport load_losses, save_losses;
-  note_load_losses(s, source, loaded, writer.carries_memos, &load_losses);
+  note_load_losses(s, source, loaded, carries_memos, &load_losses);
   if (options.has_range) keep_range(s, options.range);
   tolva::keep_numbers_beyond_double(s, target, &save_losses);
   const size_t loaded_cells = s.cell_count();

@@ -16,6 +16,7 @@ constexpr LossKind kLossKinds[] = {
     {xlsx::Loss::kNameChanged, tolva::Loss::kNamesChanged},
     {xlsx::Loss::kNameDropped, tolva::Loss::kNamesDropped},
     {xlsx::Loss::kHeaderCut, tolva::Loss::kHeadersCut},
+    {xlsx::Loss::kTextCut, tolva::Loss::kLabelsCut},
 };
 
 }  // namespace
@@ -35,6 +36,8 @@ bool save_xlsx(const host::Session& session, const std::string& path, tolva::Los
       if (k.from == loss) report->add(k.to, detail.empty() ? place : place + " (" + detail + ")");
     }
   };
+  // A table's memo texts in place of their labels.
+  options.texts = session.memos();
   const xlsx::WriteResult r = xlsx::write_workbook(session.view(), path, options);
   *cells = r.cells;
   *why = r.error;

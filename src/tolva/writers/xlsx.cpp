@@ -21,7 +21,7 @@ const Writer kXlsxWriter = {
     .reads = false,
     .available = xlsx::writer_available,
     .missing = "(This tolva was built without libxlsxwriter: it writes no .xlsx files.)",
-    .carries_memos = false,
+    .carries_memos = true,
     .session_saves = true,
     .write = write_xlsx,
 };

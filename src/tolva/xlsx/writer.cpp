@@ -150,6 +150,8 @@ std::string default_number_format(const Layout& l) {
                                              : l.default_decimals);
 }
 
+constexpr size_t kCellTextMax = 32767;
+
 class SheetWriter {
  public:
   SheetWriter(lxw_workbook* wb, lxw_worksheet* ws, const Layout& layout,
@@ -166,7 +168,22 @@ class SheetWriter {
     const lxw_row_t xr = row - 1u;
     const lxw_col_t xc = column - 1u;
     if (c.is_label()) {
-      std::string text = options_.to_utf8(c.text());
+      std::string_view source = c.text();
+      if (options_.texts != nullptr) {
+        const auto kept = options_.texts->find(c.key());
+        if (kept != options_.texts->end()) source = kept->second;
+      }
+      std::string text = options_.to_utf8(source);
+      // Excel's longest text in a cell, cut on a character's first byte.
+      if (text.size() > kCellTextMax) {
+        size_t end = kCellTextMax;
+        while (end > 0 && (uint8_t(text[end]) & 0xC0) == 0x80) --end;
+        text.resize(end);
+        if (options_.loss) {
+          options_.loss(Loss::kTextCut, sheet::cell_name(row, column),
+                        std::to_string(source.size()) + " bytes");
+        }
+      }
       const bool wrap = line_breaks_as_lf(&text);
       int alignment = kind <= kAlignFill ? kind : layout_.label_alignment;
       if (alignment > kAlignCentre && kind != kAlignFill) alignment = kAlignLeft;

@@ -27,6 +27,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,7 @@ enum class Loss {
   kNameChanged,     // a range name written under another name
   kNameDropped,     // a range name Excel does not take (a duplicate, no range)
   kHeaderCut,       // a header or footer cut to 255 characters
+  kTextCut,         // a memo text cut to Excel's 32,767 characters
 };
 
 struct WriteOptions {
@@ -48,6 +50,9 @@ struct WriteOptions {
   std::function<std::string(std::string_view)> to_utf8;
   // Called for each loss: `place` the cell ("B7") or the name, `detail` why.
   std::function<void(Loss, const std::string& place, const std::string& detail)> loss;
+  // Texts kept beside labels (the memo texts of a table, by row << 8 |
+  // column): written in place of the label.
+  const std::map<uint32_t, std::string>* texts = nullptr;
 };
 
 struct WriteResult {
