@@ -65,4 +65,12 @@ for f in "$src"/tests/korshen/data/* "$src/examples/korbalt/QR9-F03.DAT"; do
   "$tolva" dump "$f" 2>/dev/null | grep -o '"code":"[0-9a-f]*"' | cut -d'"' -f4 |
     while read -r hex; do printf '%s00' "$hex" | xxd -r -p > "$d/$(printf '%s' "$hex" | md5sum | cut -c1-12)"; done || true
 done
+# The engine: an order byte, then the same formula codes, each with its
+# NUL, three to an input.
+d=$(mk calc_engine)
+set -- "$corpus"/xlsx_formula/*
+while [ $# -gt 0 ]; do
+  { printf '\1'; cat "$1" "${2:-/dev/null}" "${3:-/dev/null}"; } > "$d/$(basename "$1")"
+  shift; [ $# -gt 0 ] && shift; [ $# -gt 0 ] && shift
+done
 echo "seeds in $corpus"
