@@ -137,12 +137,23 @@ bool load(host::Session& s, const std::string& path, const std::string& shown,
     return true;
   }
   if (tolva::extension_of(path) == ".JSONL") {
-    // What dump writes, read back as the session's import reads it.
-    std::string text;
+    // What dump writes, read back as the session's import reads it, a
+    // line at a time.
     why = tolva::unreadable_reason(path);
-    if (!why.empty() || !read_whole(path, &text, &why) ||
-        !tolva::choose_code_page(options.text, 0, &warnings, &why) ||
-        !tolva::import(s, text, &why, &loaded->valueless)) {
+    FILE* f = why.empty() ? std::fopen(path.c_str(), "rb") : nullptr;
+    if (why.empty() && f == nullptr) why = std::strerror(errno);
+    bool imported = false;
+    if (f != nullptr && tolva::choose_code_page(options.text, 0, &warnings, &why)) {
+      imported = tolva::import_from(
+          s,
+          [f](char* buffer, size_t size) -> long {
+            const size_t n = std::fread(buffer, 1, size, f);
+            return n == 0 && std::ferror(f) ? -1 : static_cast<long>(n);
+          },
+          &why, &loaded->valueless);
+    }
+    if (f != nullptr) std::fclose(f);
+    if (!imported) {
       fail(shown, why, report);
       return false;
     }

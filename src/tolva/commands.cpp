@@ -1,5 +1,6 @@
 #include "tolva/commands.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -32,35 +33,36 @@ bool run_dump(Interpreter& in, const host::CommandLine&) {
   return true;
 }
 
-// The file as DOS reads it, whole; false when it cannot be opened or read
-// (the message printed).
-bool read_import(Interpreter& in, const std::string& name, std::string* text) {
+// The file as DOS reads it, a line at a time (the message printed when it
+// cannot be opened, read or taken).
+bool run_import(Interpreter& in, const host::CommandLine& c) {
+  if (!resident(in)) return false;
+  const std::string name(c.rest);
   pc::dos::Result f = pc::dos::open(name.c_str(), pc::dos::kOpenRead);
   if (!f.ok()) {
     in.session().print("import: cannot open " + name + "\n");
     return false;
   }
   const uint16_t handle = static_cast<uint16_t>(f.value);
-  char buf[4096];
-  pc::dos::Result r;
-  while ((r = pc::dos::read(handle, buf, sizeof buf)).ok() && r.value != 0) {
-    text->append(buf, r.value);
-  }
+  bool unreadable = false;
+  std::string error;
+  std::vector<uint32_t> valueless;
+  const bool imported = import_from(
+      in.session(),
+      [handle, &unreadable](char* buffer, size_t size) -> long {
+        // DOS reads at most 64 KB less a byte at a time.
+        const pc::dos::Result r =
+            pc::dos::read(handle, buffer, static_cast<uint16_t>(std::min<size_t>(size, 0xFFF0)));
+        if (!r.ok()) unreadable = true;
+        return r.ok() ? static_cast<long>(r.value) : -1;
+      },
+      &error, &valueless);
   pc::dos::close(handle);
-  if (!r.ok()) {
+  if (unreadable) {
     in.session().print("import: cannot read " + name + "\n");
     return false;
   }
-  return true;
-}
-
-bool run_import(Interpreter& in, const host::CommandLine& c) {
-  if (!resident(in)) return false;
-  std::string text;
-  if (!read_import(in, std::string(c.rest), &text)) return false;
-  std::string error;
-  std::vector<uint32_t> valueless;
-  if (!import(in.session(), text, &error, &valueless)) {
+  if (!imported) {
     in.session().print("import: " + error + "\n");
     return false;
   }

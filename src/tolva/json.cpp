@@ -27,6 +27,8 @@ class Parser {
     skip();
     return i_ == t_.size();
   }
+  // The limit passed, when one was ("" for text that is no JSON).
+  const char* limit() const { return limit_; }
 
  private:
   void skip() {
@@ -109,7 +111,10 @@ class Parser {
     return false;
   }
   bool value(Value* v, int depth) {
-    if (depth > 16) return false;
+    if (depth > 16) {
+      limit_ = "nested more than 16 deep";
+      return false;
+    }
     skip();
     if (i_ >= t_.size()) return false;
     char c = t_[i_];
@@ -124,6 +129,10 @@ class Parser {
         auto member = std::make_shared<Value>();
         if (!value(member.get(), depth + 1)) return false;
         v->members[key] = member;
+        if (v->members.size() > kMaxMembers) {
+          limit_ = "more than 1024 keys in an object";
+          return false;
+        }
       } while (eat(','));
       return eat('}');
     }
@@ -135,6 +144,10 @@ class Parser {
         auto item = std::make_shared<Value>();
         if (!value(item.get(), depth + 1)) return false;
         v->items.push_back(item);
+        if (v->items.size() > kMaxItems) {
+          limit_ = "more than 65536 items in an array";
+          return false;
+        }
       } while (eat(','));
       return eat(']');
     }
@@ -160,6 +173,7 @@ class Parser {
   }
 
   std::string_view t_;
+  const char* limit_ = "";
   size_t i_ = 0;
 };
 
@@ -213,8 +227,11 @@ std::string hex(const uint8_t* bytes, size_t n) {
   return s;
 }
 
-bool parse(std::string_view text, Value* v) {
-  return Parser(text).parse(v);
+bool parse(std::string_view text, Value* v, std::string* why) {
+  Parser p(text);
+  if (p.parse(v)) return true;
+  if (why) *why = *p.limit() != '\0' ? p.limit() : "not JSON";
+  return false;
 }
 
 bool whole_number(const Value* v, long lo, long hi, long* out) {

@@ -42,9 +42,17 @@ struct Value {
   }
 };
 
+// The most members an object and items an array may have: more than any
+// line of the sheet's JSON Lines holds (the settings' column widths are the
+// largest object, 254 members; the range names the largest array).
+constexpr size_t kMaxMembers = 1024;
+constexpr size_t kMaxItems = 65536;
+
 // Reads `text`, one JSON value with only blanks around it (nesting at most
-// 16 deep); false when it is not one.
-bool parse(std::string_view text, Value* v);
+// 16 deep, objects and arrays within the limits above); false when it is
+// not one, with `*why` (when given) saying why it is refused: "not JSON",
+// or the limit passed.
+bool parse(std::string_view text, Value* v, std::string* why = nullptr);
 // `v` as a whole number from `lo` to `hi`; false when it is no such number.
 bool whole_number(const Value* v, long lo, long hi, long* out);
 // Hex (either case, two digits a byte) appended to `out` as bytes; false at

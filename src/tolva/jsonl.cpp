@@ -520,42 +520,73 @@ std::string dump_sheet(const host::SheetView& view) {
   return out;
 }
 
-bool import_sheet(host::Sheet& sheet, std::string_view text, std::string* error,
-                  std::vector<uint32_t>* valueless) {
-  size_t line_no = 0;
-  while (!text.empty()) {
-    size_t nl = text.find('\n');
-    std::string_view line = text.substr(0, nl);
-    text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
-    ++line_no;
-    size_t first = line.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos) continue;
-    Value v;
-    std::string why;
-    bool ok = json::parse(line, &v) && v.kind == Value::kObject;
-    if (!ok) {
-      why = "not a JSON object";
-    } else if (const Value* set = v.get("settings")) {
-      ok = set->kind == Value::kObject && import_settings(sheet, *set, &why);
-    } else {
-      std::vector<uint8_t> rec;
-      ok = cell_record(v, &rec, &why);
-      if (ok) {
-        pc::FarPtr area = pc::far_ptr(sheet.ds, host::kRecordArea);
-        mem::copy_in(area, rec.data(), rec.size());
-        ok = host::store_cell(sheet, area);
-        if (!ok) why = "the sheet refused the cell";
-        const sheet::CellView cell(rec);
-        if (ok && valueless && cell.is_formula() && v.get("value") == nullptr)
-          valueless->push_back(cell.key());
-      }
-    }
-    if (!ok) {
-      if (error) *error = "line " + std::to_string(line_no) + ": " + why;
-      return false;
+bool SheetImport::line(std::string_view line, std::string* error) {
+  ++line_no_;
+  const size_t first = line.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos) return true;
+  Value v;
+  std::string why;
+  bool ok = json::parse(line, &v, &why) && v.kind == Value::kObject;
+  if (!ok) {
+    why = why == "not JSON" || why.empty() ? "not a JSON object" : why;
+  } else if (const Value* set = v.get("settings")) {
+    ok = set->kind == Value::kObject && import_settings(sheet_, *set, &why);
+  } else {
+    std::vector<uint8_t> rec;
+    ok = cell_record(v, &rec, &why);
+    if (ok) {
+      pc::FarPtr area = pc::far_ptr(sheet_.ds, host::kRecordArea);
+      mem::copy_in(area, rec.data(), rec.size());
+      ok = host::store_cell(sheet_, area);
+      if (!ok) why = "the sheet refused the cell";
+      const sheet::CellView cell(rec);
+      if (ok && valueless_ && cell.is_formula() && v.get("value") == nullptr)
+        valueless_->push_back(cell.key());
     }
   }
+  if (!ok && error) *error = "line " + std::to_string(line_no_) + ": " + why;
+  return ok;
+}
+
+bool SheetImport::take(std::string_view bytes, std::string* error) {
+  while (!bytes.empty()) {
+    const size_t nl = bytes.find('\n');
+    const std::string_view piece = bytes.substr(0, nl);
+    if (pending_.size() + piece.size() > kMaxJsonLine) {
+      if (error) {
+        *error = "line " + std::to_string(line_no_ + 1) + ": longer than " +
+                 std::to_string(kMaxJsonLine) + " bytes, more than any line of a sheet holds";
+      }
+      return false;
+    }
+    if (nl == std::string_view::npos) {
+      pending_.append(piece);
+      return true;
+    }
+    bytes.remove_prefix(nl + 1);
+    if (pending_.empty()) {
+      if (!line(piece, error)) return false;
+      continue;
+    }
+    pending_.append(piece);
+    const bool ok = line(pending_, error);
+    pending_.clear();
+    if (!ok) return false;
+  }
   return true;
+}
+
+bool SheetImport::finish(std::string* error) {
+  if (pending_.empty()) return true;
+  const bool ok = line(pending_, error);
+  pending_.clear();
+  return ok;
+}
+
+bool import_sheet(host::Sheet& sheet, std::string_view text, std::string* error,
+                  std::vector<uint32_t>* valueless) {
+  SheetImport import(sheet, valueless);
+  return import.take(text, error) && import.finish(error);
 }
 
 }  // namespace tolva

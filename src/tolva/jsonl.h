@@ -35,4 +35,30 @@ bool dump_sheet(const host::SheetView& view, TextSink& sink);
 bool import_sheet(host::Sheet& sheet, std::string_view text, std::string* error,
                   std::vector<uint32_t>* valueless = nullptr);
 
+// The longest line taken: more than any line dump_sheet writes (a label
+// with its memo text, the settings with every range name, stay well below
+// one megabyte); a longer one is refused as soon as it passes this.
+constexpr size_t kMaxJsonLine = 4u << 20;
+
+// The same for a text given a piece at a time (a file read through a fixed
+// buffer): each line is held only until its end, and refused as soon as it
+// is longer than kMaxJsonLine.
+class SheetImport {
+ public:
+  explicit SheetImport(host::Sheet& sheet, std::vector<uint32_t>* valueless = nullptr)
+      : sheet_(sheet), valueless_(valueless) {}
+  // The next bytes of the text; false with the message (naming the line)
+  // at the first line that cannot be taken.
+  bool take(std::string_view bytes, std::string* error);
+  // The text has ended: its last line, when it has no LF of its own.
+  bool finish(std::string* error);
+
+ private:
+  bool line(std::string_view line, std::string* error);
+  host::Sheet& sheet_;
+  std::vector<uint32_t>* valueless_;
+  std::string pending_;  // the line so far, while it has not ended
+  size_t line_no_ = 0;   // lines taken
+};
+
 }  // namespace tolva

@@ -28,6 +28,26 @@ bool import(host::Session& session, std::string_view jsonl, std::string* error,
   return import_sheet(*s, jsonl, error, valueless);
 }
 
+bool import_from(host::Session& session, const std::function<long(char*, size_t)>& read,
+                 std::string* error, std::vector<uint32_t>* valueless) {
+  host::Sheet* s = session.sheet();
+  if (!s) {
+    if (error) *error = "Tolvacalc is not resident";
+    return false;
+  }
+  SheetImport import(*s, valueless);
+  char buffer[65536];
+  for (;;) {
+    const long n = read(buffer, sizeof buffer);
+    if (n < 0) {
+      if (error) *error = "the file cannot be read";
+      return false;
+    }
+    if (n == 0) return import.finish(error);
+    if (!import.take(std::string_view(buffer, static_cast<size_t>(n)), error)) return false;
+  }
+}
+
 bool save_reporting(host::Session& session, const std::string& path, std::string* name_after,
                     std::vector<std::string>* losses) {
   host::Sheet* s = session.sheet();

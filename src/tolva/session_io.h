@@ -2,6 +2,7 @@
 // dumped and imported, and a save checked against the sheet it saved.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,11 @@ std::string dump(const host::Session& session);
 bool dump_to(const host::Session& session, TextSink& sink);
 // Puts the cells and settings of JSON Lines text in the sheet; the keys of
 // the formulas given without a value into `valueless` when given.
+// The same for a text read a piece at a time by `read` (the bytes read
+// into the buffer given, 0 at the end, -1 for a read error), held a line at
+// a time (see SheetImport in tolva/jsonl.h).
+bool import_from(host::Session& session, const std::function<long(char*, size_t)>& read,
+                 std::string* error, std::vector<uint32_t>* valueless = nullptr);
 bool import(host::Session& session, std::string_view jsonl, std::string* error,
             std::vector<uint32_t>* valueless = nullptr);
 

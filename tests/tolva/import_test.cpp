@@ -6,6 +6,7 @@
 // code ("code").
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -16,6 +17,7 @@
 #include "pc/dos.h"
 #include "pc/le_bytes.h"
 #include "tolva/commands.h"
+#include "tolva/jsonl.h"
 #include "tolva/session_io.h"
 
 namespace {
@@ -405,6 +407,63 @@ TEST(Import, NearMissesOfJsonAreRefused) {
     EXPECT_EQ(error, "line 1: not a JSON object");
     EXPECT_TRUE(cell_lines(tolva::dump(s)).empty());
   }
+}
+
+// A text read a piece at a time holds a line at most: a line past the
+// longest any sheet has, or an object of more keys than any line has, is
+// refused as soon as the limit is passed, naming its line; pieces that end
+// anywhere give what the whole text gives.
+TEST(Import, LimitsRefuseALineAtOnceAndPiecesGiveTheWholeText) {
+  const std::string good =
+      "{\"cell\":\"A1\",\"row\":1,\"col\":1,\"kind\":7,\"label\":\"x\"}\r\n\n"
+      "{\"cell\":\"B2\",\"row\":2,\"col\":2,\"kind\":128,\"dec\":15,\"fmt\":255,"
+      "\"number\":\"2.5\"}";
+  host::Session whole({});
+  ASSERT_TRUE(whole.start_host());
+  std::string error;
+  ASSERT_TRUE(tolva::import(whole, good, &error)) << error;
+  for (size_t piece : {size_t{1}, size_t{7}, size_t{64}}) {
+    SCOPED_TRACE(piece);
+    host::Session s({});
+    ASSERT_TRUE(s.start_host());
+    size_t at = 0;
+    ASSERT_TRUE(tolva::import_from(
+        s,
+        [&](char* buffer, size_t size) -> long {
+          const size_t n = std::min({piece, size, good.size() - at});
+          good.copy(buffer, n, at);
+          at += n;
+          return static_cast<long>(n);
+        },
+        &error))
+        << error;
+    EXPECT_EQ(tolva::dump(s), tolva::dump(whole));
+  }
+  // A line without end: the reads stop at the limit, not at the end.
+  host::Session s({});
+  ASSERT_TRUE(s.start_host());
+  size_t given = 0;
+  const std::string first = good.substr(0, good.find('\n') + 1);
+  EXPECT_FALSE(tolva::import_from(
+      s,
+      [&](char* buffer, size_t size) -> long {
+        std::fill(buffer, buffer + size, 'x');
+        if (given == 0) first.copy(buffer, first.size());
+        given += size;
+        return static_cast<long>(size);
+      },
+      &error));
+  EXPECT_EQ(error, "line 2: longer than 4194304 bytes, more than any line of a sheet holds");
+  EXPECT_LE(given, tolva::kMaxJsonLine + 2 * 65536);
+  // Too many keys, too many items.
+  std::string keys = "{";
+  for (int k = 0; k <= 1024; ++k) keys += (k ? ",\"k" : "\"k") + std::to_string(k) + "\":1";
+  EXPECT_FALSE(tolva::import(s, good + "\n" + keys + "}", &error));
+  EXPECT_EQ(error, "line 4: more than 1024 keys in an object");
+  std::string items = "{\"settings\":{\"range_names\":[";
+  for (int k = 0; k <= 65536; ++k) items += k ? ",0" : "0";
+  EXPECT_FALSE(tolva::import(s, items + "]}}", &error));
+  EXPECT_EQ(error, "line 1: more than 65536 items in an array");
 }
 
 }  // namespace
