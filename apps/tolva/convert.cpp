@@ -31,6 +31,7 @@
 #include "tolva/loss_report.h"
 #include "tolva/number_range.h"
 #include "tolva/recalc.h"
+#include "tolva/refusals.h"
 #include "tolva/session_io.h"
 #include "tolva/show.h"
 #include "tolva/worksheet_salvage.h"
@@ -213,16 +214,7 @@ bool load(host::Session& s, const std::string& path, const std::string& shown,
     note_text(s, shown, options, loaded->driver, report);
     return true;
   }
-  std::string reason = tolva::unreadable_reason(path);
-  if (reason.empty()) {
-    if (s.host_requests().size() > before) {
-      reason = tolva::no_addin(s.programs(), path, true);
-    } else {
-      const addin::Program* p = tolva::program_for(s.programs(), tolva::extension_of(path));
-      reason = tolva::load_refusal(path, p ? addin::last_load(*p) : addin::LoadRecord{});
-    }
-  }
-  fail(shown, reason, report);
+  fail(shown, tolva::load_failure(s, path, before), report);
   return false;
 }
 
@@ -441,8 +433,9 @@ void note_losses(const tolva::LossReport& losses, std::vector<tolva::LossReport:
 int convert_file(const std::string& in, const std::string& out, bool to_stdout,
                  const std::string& stdout_extension, const ConvertOptions& options,
                  ConvertReport* report) {
-  ScratchDirectory scratch;
-  std::optional<ScratchDirectory> input_scratch;
+  // The scratch folders are made only when they are needed: a batch of
+  // files to files makes none.
+  std::optional<ScratchDirectory> output_scratch, input_scratch;
   std::string source;
   if (!source_for(in, options.from, &input_scratch, &source, report)) return 1;
   const std::string shown_in = in == "-" ? "standard input" : in;
@@ -456,6 +449,7 @@ int convert_file(const std::string& in, const std::string& out, bool to_stdout,
   }
   std::string target = out;
   if (to_stdout) {
+    ScratchDirectory& scratch = output_scratch.emplace();
     if (scratch.path.empty() || !scratch.hold("stdout" + stdout_extension)) {
       fail("-", std::string("cannot make a temporary directory: ") + std::strerror(errno), report);
       return 1;

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "pc/dos.h"
 #include "tolva/recalc.h"
+#include "tolva/refusals.h"
 #include "tolva/session_io.h"
 #include "tolva/writers.h"
 
@@ -20,6 +22,14 @@ struct CommandEntry {
   const char* name;
   Handler run;
 };
+
+// After the protocol's "failed": the reason, as tolva convert gives it, on
+// standard error.
+void say_why(const std::string& name, const std::string& why) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "tolva: %s: %s\n", name.c_str(), why.c_str());
+  std::fflush(stderr);
+}
 
 bool resident(Interpreter& in) {
   if (in.session().host_resident()) return true;
@@ -100,18 +110,33 @@ bool run_save(Interpreter& in, const host::CommandLine& c) {
   const std::string name(c.rest);
   const Writer& writer = writer_for(name);
   if (writer.session_saves) return session_save(in.session(), writer, name, in.reports_saves());
-  if (!in.reports_saves() || name.empty() || !in.session().host_resident()) {
-    return in.session().execute(c);
+  if (name.empty() || !in.session().host_resident()) return in.session().execute(c);
+  const size_t before = in.session().host_requests().size();
+  if (!in.reports_saves()) {
+    if (in.session().execute(c)) return true;
+    say_why(name, save_failure(in.session(), name, before));
+    return false;
   }
   std::string after;
   std::vector<std::string> losses;
   if (!save_reporting(in.session(), name, &after, &losses)) {
     in.session().print("failed\n");
+    say_why(name, save_failure(in.session(), name, before));
     return false;
   }
   in.session().print("ok\n");
   for (const std::string& l : losses) in.session().print("warning: " + name + ": " + l + "\n");
   return true;
+}
+
+// "load NAME": the stand-in's load, and after its "failed" the reason.
+bool run_load(Interpreter& in, const host::CommandLine& c) {
+  const std::string name(c.rest);
+  if (name.empty() || !in.session().host_resident()) return in.session().execute(c);
+  const size_t before = in.session().host_requests().size();
+  if (in.session().execute(c)) return true;
+  say_why(name, load_failure(in.session(), name, before));
+  return false;
 }
 
 bool run_help(Interpreter& in, const host::CommandLine&) {
@@ -121,7 +146,7 @@ bool run_help(Interpreter& in, const host::CommandLine&) {
 
 constexpr CommandEntry kCommands[] = {
     {"DUMP", run_dump}, {"IMPORT", run_import}, {"REPORT", run_report},
-    {"SAVE", run_save}, {"HELP", run_help},
+    {"LOAD", run_load}, {"SAVE", run_save},     {"HELP", run_help},
 };
 
 }  // namespace

@@ -59,7 +59,12 @@ bool session_save(host::Session& session, const Writer& writer, const std::strin
   LossReport losses;
   WriteResult result;
   const bool ok = writer.write(request, &losses, &result);
-  std::fputs(ok ? "ok\n" : ("failed\n" + result.why + "\n").c_str(), stdout);
+  std::fputs(ok ? "ok\n" : "failed\n", stdout);
+  if (!ok) {
+    // The reason as tolva convert gives it, on standard error.
+    std::fflush(stdout);
+    std::fprintf(stderr, "tolva: %s: %s\n", name.c_str(), result.why.c_str());
+  }
   if (ok && report) {
     for (const std::string& l : losses.lines()) {
       std::printf("warning: %s: %s\n", name.c_str(), l.c_str());

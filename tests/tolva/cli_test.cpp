@@ -616,3 +616,34 @@ TEST(TolvaSession, ReportOnWarnsAfterEachSaveAndKeepsTheSheet) {
 }
 
 }  // namespace
+
+// A session's failed load or save keeps its protocol line ("failed"), and
+// the reason follows on standard error as convert gives it.
+TEST(TolvaSessionFailures, SayTheReasonConvertGives) {
+  TempDir dir;
+  write_file(dir.file("f.jsonl"),
+             "{\"cell\":\"A1\",\"row\":1,\"col\":1,\"kind\":7,\"label\":\"x\"}\n");
+  write_file(dir.file("bad.wk1"), "hello");
+  const Outcome convert = tolva(dir, "convert bad.wk1 x.cdf");
+  const struct {
+    std::string args, out_end, err;
+  } cases[] = {
+      {"-c TOLVACALC -c 'import f.jsonl' -c 'save f2.dbf'", "failed\n",
+       "tolva: f2.dbf: no resident add-in takes files named .DBF (KORDAVE does: run KORDAVE "
+       "first)\n"},
+      {"-c TOLVACALC -c KORSHEN -c 'load nosuch.wk1'", "failed\nname \"\"\n",
+       "tolva: nosuch.wk1: No such file or directory\n"},
+      {"-c TOLVACALC -c KORSHEN -c 'load bad.wk1'", "failed\nname \"\"\n", convert.err},
+      {"-c TOLVACALC -c 'import f.jsonl' -c 'save nodir/x.xlsx'", "failed\n",
+       "tolva: nodir/x.xlsx: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Outcome r = tolva(dir, c.args);
+    EXPECT_EQ(r.status, 1);
+    ASSERT_GE(r.out.size(), c.out_end.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - c.out_end.size()), c.out_end);
+    EXPECT_EQ(r.err.substr(0, c.err.size()), c.err);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+}

@@ -7,6 +7,7 @@
 #include "tolva/formats.h"
 #include "tolva/interchange.h"
 #include "tolva/loss_report.h"
+#include "tolva/refusals.h"
 #include "tolva/session_io.h"
 #include "tolva/text_files.h"
 #include "tolva/writers.h"
@@ -25,8 +26,7 @@ bool write_through_addin(const WriteRequest& request, LossReport* losses, WriteR
   const size_t before = s.host_requests().size();
   if (!s.save_path(request.path)) {
     // A save reads the sheet and leaves it as it was.
-    result->why = s.host_requests().size() > before ? no_addin(s.programs(), request.path, false)
-                                                    : save_refusal(request.path, s.view());
+    result->why = save_failure(s, request.path, before);
     return false;
   }
   result->saved = s.cells_walked();
