@@ -1,6 +1,7 @@
 // tolva: a session of the simulated PC, with the spreadsheet stand-in and
 // the file add-ins, from the command line.
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -457,6 +458,45 @@ int check(const std::vector<std::string>& args) {
   return check_file(a.files[0], a.options);
 }
 
+// The commands of the first word, for the nearest to a mistyped one.
+const char* const kCommandWords[] = {"convert", "dump", "show", "formats", "manifest"};
+
+// The edits (a letter put in, taken out or changed) from `a` to `b`.
+size_t edit_distance(const std::string& a, const std::string& b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t above = row[j];
+      const size_t same = std::tolower(static_cast<unsigned char>(a[i - 1])) == b[j - 1] ? 0 : 1;
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + same});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// "unknown command conver (did you mean convert?)": the nearest command
+// named when it is at most two edits away (one for a word of four letters
+// or fewer).
+std::string unknown_command(const std::string& word) {
+  std::string nearest;
+  size_t best = 0;
+  for (const char* command : kCommandWords) {
+    const size_t d = edit_distance(word, command);
+    if (nearest.empty() || d < best) {
+      nearest = command;
+      best = d;
+    }
+  }
+  const size_t close = word.size() <= 4 ? 1 : 2;
+  std::string text = "unknown command " + word;
+  if (best <= close) return text + " (did you mean " + nearest + "?)";
+  return text + " (and no file of that name to run as a session script)";
+}
+
 int run_lines(std::istream& in, bool prompt) {
   host::Session s(all_addins(), false);
   tolva::Interpreter commands(s);
@@ -537,11 +577,17 @@ int main(int argc, char** argv) {
     return run_commands(commands);
   }
   // "--" ends the options: a script named like one follows it.
+  const bool after_dashes = args[0] == "--";
   if (args[0] == "--") {
     args.erase(args.begin());
     if (args.empty()) return run_lines(std::cin, isatty(0) != 0);
   } else if (args[0] != "-" && args[0][0] == '-') {
     return usage("unknown option " + args[0]);
+  }
+  // A first word that is no file is a command tolva does not know.
+  struct stat st;
+  if (!after_dashes && args[0] != "-" && ::stat(args[0].c_str(), &st) != 0) {
+    return usage(unknown_command(args[0]));
   }
   if (args.size() != 1) return usage("one session script at most");
   if (args[0] == "-") return run_lines(std::cin, isatty(0) != 0);

@@ -30,7 +30,12 @@ const TableSignature* table_signature(uint8_t version) {
 // and record length in their places, the file at least as long as the
 // header.
 bool plausible_table(const addin::FileHead& h) {
-  if (h.count < 32 || !table_signature(h.bytes[0])) return false;
+  if (!table_signature(h.bytes[0])) return false;
+  if (h.bytes[0] == 0x02) {
+    // dBASE II: the record length at 6, a header of 521 bytes.
+    return h.count >= 8 && pc::le16(h.bytes + 6) >= 1 && h.size >= kDbase2HeaderLength;
+  }
+  if (h.count < 32) return false;
   const uint16_t header = pc::le16(h.bytes + 8);
   const uint16_t record = pc::le16(h.bytes + 10);
   return header >= 33 && record >= 1 && h.size >= header;
@@ -42,9 +47,11 @@ std::string table_what(const addin::FileHead& h) {
          addin::hex_text(h.bytes[0], 2) + ")";
 }
 
-std::string describe(const addin::FileHead& h, bool named) {
+// A version byte names a table only when the rest of the header agrees,
+// whatever the file is named.
+std::string describe(const addin::FileHead& h, bool) {
   if (h.count == 0) return "";
-  return (named ? table_signature(h.bytes[0]) != nullptr : plausible_table(h)) ? table_what(h) : "";
+  return plausible_table(h) ? table_what(h) : "";
 }
 
 // Why KORDAVE refused a table, where its load status says more than the
@@ -94,6 +101,10 @@ std::string refusal(const std::string&, const addin::FileHead& h) {
 }
 
 std::string stranger(const addin::FileHead& h) {
+  if (table_signature(h.bytes[0])) {
+    return "not a dBASE table: the rest of its header does not agree with its first byte " +
+           addin::hex_text(h.bytes[0], 2);
+  }
   return "not a dBASE table: its first byte " + addin::hex_text(h.bytes[0], 2) +
          " is the version byte of no table";
 }

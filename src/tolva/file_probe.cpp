@@ -96,6 +96,9 @@ std::string load_refusal(const std::string& path, const addin::LoadRecord& recor
   if (!why.empty()) return why;
   const std::string ext = extension_of(path);
   const addin::Face* owner = face_for(ext);
+  addin::FileHead h;
+  if (!read_head(path, &h)) return std::strerror(errno);
+  if (h.count == 0) return "an empty file";  // the one reason
   // What the load left says more than the file's first bytes.
   if (owner && owner->load_failure) {
     why = owner->load_failure(record);
@@ -104,9 +107,6 @@ std::string load_refusal(const std::string& path, const addin::LoadRecord& recor
       return (what.empty() ? std::string() : what + ": ") + why;
     }
   }
-  addin::FileHead h;
-  if (!read_head(path, &h)) return std::strerror(errno);
-  if (h.count == 0) return "an empty file";
   if (owner) {
     why = owner_refusal(*owner, path, h);
     if (!why.empty()) return why;

@@ -78,6 +78,12 @@ TEST(TolvaRefusals, SayWhatTheFileIsAndWhy) {
       {{}, "dump missing.dbf", "tolva: missing.dbf: No such file or directory\n"},
       {{{"dir.cdf/", ""}}, "convert dir.cdf x.cdf", "tolva: dir.cdf: a directory, not a file\n"},
       {{{"empty.wk1", ""}}, "convert empty.wk1 x.cdf", "tolva: empty.wk1: an empty file\n"},
+      {{{"empty.dbf", ""}}, "convert empty.dbf x.cdf", "tolva: empty.dbf: an empty file\n"},
+      // A version byte names a table only when the rest of the header agrees.
+      {{{"noise.dbf", "\x63" + std::string(40, '\x7f')}},
+       "convert noise.dbf x.cdf",
+       "tolva: noise.dbf: not a dBASE table: the rest of its header does not agree with its "
+       "first byte 0x63\n"},
       {{{"big.dbf", table_with(4, std::string("\x70\x11\x01\0", 4))}},
        "convert big.dbf x.cdf",
        "tolva: big.dbf: a dBASE III table (version byte 0x03) of 70,000 records: the sheet holds "
@@ -526,6 +532,11 @@ TEST(TolvaUsage, ConventionsOfALinuxCommand) {
     const char* message;
   } usage[] = {
       {"convert a.cdf -", "convert: output - needs --to EXT for its format"},
+      {"conver a b", "unknown command conver (did you mean convert?)"},
+      {"dumb x", "unknown command dumb (did you mean dump?)"},
+      {"frobnicate",
+       "unknown command frobnicate (and no file of that name to run as a session "
+       "script)"},
       {"convert - a.cdf", "convert: standard input needs --from EXT for its format"},
       {"convert a.cdf b.cdf --to cdf -o -", "convert: standard output takes one file"},
       {"convert a.cdf b.cdf -o out", "convert: -o DIR goes with --to EXT"},

@@ -247,9 +247,11 @@ TEST(TolvaUsage, HelpAndWrongUsage) {
       {"dump", "dump needs one FILE"},
       {"-c", "-c needs a command"},
       {"-x", "unknown option -x"},
-      {"a b", "one session script at most"},
+      {"a b", "unknown command a (and no file of that name to run as a session script)"},
+      {"script b", "one session script at most"},
       {"convert a b c", "convert needs IN and OUT, or FILE... --to EXT"},
   };
+  write_file(dir.file("script"), "");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
     r = run(dir.path(), kTolva + " " + c.args, dir.file("err.txt"));
@@ -258,6 +260,12 @@ TEST(TolvaUsage, HelpAndWrongUsage) {
               std::string("tolva: ") + c.message + " (tolva --help explains)\n");
   }
   r = run(dir.path(), kTolva + " no-such-script", dir.file("err.txt"));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(read_file(dir.file("err.txt")),
+            "tolva: unknown command no-such-script (and no file of that name to run as a session "
+            "script) (tolva --help explains)\n");
+  // After "--" the word is a script's name.
+  r = run(dir.path(), kTolva + " -- no-such-script", dir.file("err.txt"));
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(read_file(dir.file("err.txt")), "tolva: no-such-script: No such file or directory\n");
 }
