@@ -1,6 +1,8 @@
 #include "kordave/cells.h"
 
-#include <cstring>
+#include <span>
+
+#include "sheet/cell_view.h"
 
 namespace kordave {
 namespace {
@@ -24,36 +26,24 @@ int make_number(uint8_t* out, uint16_t row, uint8_t column, uint8_t decimals, ui
 }
 
 CellView view_cell(const uint8_t* record) {
+  // The record is read by the one reader of cell records; this only sorts
+  // it into what the writer needs.
+  const sheet::CellView c = sheet::CellView::at(record);
   CellView view;
-  const int length = get_word(record);
-  if (length < sheet::kCellLabelOverhead) return view;
-  view.row = get_word(record + sheet::kCellRow);
-  view.column = record[sheet::kCellColumn];
-  view.kind = record[sheet::kCellKind];
-  const int end = length - 2;  // the trailing length word
-  int body = sheet::kCellLabelText;
-  if (view.kind & sheet::kKindValueBit) {
-    view.decimals = record[sheet::kCellDecimals];
-    // Bit 6 first: 0xC1 is read as a binary number too.
-    if (view.kind & sheet::kKindBinaryBit) {
-      if (length < sheet::kCellBinaryLength) return view;
-      view.value = record + sheet::kCellValue;
-      view.kind_class = CellClass::kBinary;
-      return view;
-    }
-    if (view.kind & sheet::kKindFormulaBit) {
-      if (length < sheet::kCellFormulaOverhead + 1) return view;  // the code's NUL
-      view.value = record + sheet::kCellValue;
-      view.kind_class = CellClass::kFormula;
-      return view;
-    }
-    body = sheet::kCellNumberText;
+  if (!c.valid()) return view;
+  view.row = c.row();
+  view.column = c.column();
+  view.kind = c.kind();
+  if (c.is_value()) view.decimals = c.decimals();
+  if (c.is_binary() || c.is_formula()) {
+    view.value = c.value_bytes();
+    view.kind_class = c.is_binary() ? CellClass::kBinary : CellClass::kFormula;
+    return view;
   }
-  const void* nul = body < end ? std::memchr(record + body, 0, size_t(end - body)) : nullptr;
-  if (nul == nullptr) return view;
-  view.text = record + body;
-  view.text_length = int(static_cast<const uint8_t*>(nul) - view.text);
-  view.kind_class = (view.kind & sheet::kKindValueBit) ? CellClass::kNumberText : CellClass::kLabel;
+  const std::span<const uint8_t> text = c.text_bytes();
+  view.text = text.data();
+  view.text_length = int(text.size());
+  view.kind_class = c.is_label() ? CellClass::kLabel : CellClass::kNumberText;
   return view;
 }
 

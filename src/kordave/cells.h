@@ -39,9 +39,9 @@ struct CellView {
   int text_length = 0;
   const uint8_t* value = nullptr;  // the 8-byte value of a formula or binary number
 };
-// Takes a record apart. A record whose length word is too short for its
-// kind, or whose text has no NUL before the trailing length word, is
-// kInvalid.
+// Takes a record apart (through sheet::CellView). A record whose length
+// word is too short for its kind, or whose text has no NUL before the
+// trailing length word, is kInvalid.
 CellView view_cell(const uint8_t* record);
 
 inline uint16_t get_word(const uint8_t* p) {
