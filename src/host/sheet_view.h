@@ -16,6 +16,7 @@
 #include "host/sheet_lists.h"
 #include "host/standin.h"
 #include "sheet/cell_view.h"
+#include "sheet/number_format.h"
 #include "sheet/settings_block.h"
 
 namespace host {
@@ -134,6 +135,12 @@ class SheetView {
   const CellFormats& kept_formats() const;
   // The kept format byte of the cell at (row, column), or 0 for none.
   uint8_t kept_format(uint16_t row, uint8_t column) const;
+  // How cell `c` shows: the worksheet's own format kept for it (hidden, a
+  // time, a month/day/year date...) while the cell still holds the sheet's
+  // default format a load gave it, else the one mapping of its decimals and
+  // format code against the sheet's defaults (sheet/number_format.h). Of a
+  // label only a kept hidden format means anything.
+  sheet::DisplayFormat display_format(const sheet::CellView& c) const;
 
  private:
   const Sheet* sheet_ = nullptr;

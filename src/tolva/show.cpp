@@ -10,6 +10,7 @@
 #include "sheet/address.h"
 #include "sheet/cell_record.h"
 #include "sheet/cell_view.h"
+#include "sheet/formula_text.h"
 #include "sheet/settings_block.h"
 #include "tolva/jsonl.h"
 #include "tolva/show_formats.h"
@@ -21,6 +22,7 @@ namespace {
 // worksheets count; the last day shown is 31 December 2099.
 constexpr long kLastDay = 73050;
 constexpr long kLeapDay1900 = 60;
+constexpr long kSecondsPerDay = 86400;
 
 using Line = std::u32string;
 
@@ -49,6 +51,59 @@ bool date_of(double value, int* y, int* m, int* d) {
   // Day 0 is 31 December 1899, which is 25567 days before 1 January 1970.
   civil_from_days(day - 25568, y, m, d);
   return true;
+}
+
+// A date style's text; asterisks (more than fit) for a day outside the
+// calendar shown.
+std::string date_text(double v, NumberStyle style, size_t room) {
+  int y = 0, m = 0, d = 0;
+  if (!date_of(v, &y, &m, &d)) return std::string(room + 1, '*');
+  char text[32];
+  switch (style) {
+    case NumberStyle::kDateDm:
+      std::snprintf(text, sizeof text, "%02d-%s", d, kMonthNames[m - 1]);
+      break;
+    case NumberStyle::kDateMy:
+      std::snprintf(text, sizeof text, "%s-%02d", kMonthNames[m - 1], y % 100);
+      break;
+    case NumberStyle::kDateMdy:
+      std::snprintf(text, sizeof text, "%02d/%02d/%02d", m, d, y % 100);
+      break;
+    case NumberStyle::kDateMd:
+      std::snprintf(text, sizeof text, "%02d/%02d", m, d);
+      break;
+    default:
+      std::snprintf(text, sizeof text, "%02d-%s-%02d", d, kMonthNames[m - 1], y % 100);
+      break;
+  }
+  return text;
+}
+
+// A time style's text: the value's fraction of a day, to the nearest
+// second; asterisks for a negative value.
+std::string time_text(double v, NumberStyle style, size_t room) {
+  if (v < 0) return std::string(room + 1, '*');
+  long seconds = std::lround((v - std::floor(v)) * kSecondsPerDay);
+  if (seconds >= kSecondsPerDay) seconds -= kSecondsPerDay;
+  const int h = int(seconds / 3600), m = int(seconds / 60 % 60), s = int(seconds % 60);
+  const bool am_pm = style == NumberStyle::kTimeHmsAmPm || style == NumberStyle::kTimeHmAmPm;
+  const bool with_seconds = style == NumberStyle::kTimeHmsAmPm || style == NumberStyle::kTimeHms;
+  const int shown_hour = am_pm ? (h % 12 == 0 ? 12 : h % 12) : h;
+  char text[32];
+  if (with_seconds) {
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", shown_hour, m, s);
+  } else {
+    std::snprintf(text, sizeof text, "%02d:%02d", shown_hour, m);
+  }
+  return std::string(text) + (am_pm ? (h < 12 ? " AM" : " PM") : "");
+}
+
+// A formula cell's code as readable text.
+std::string formula_text_of(const sheet::CellView& c) {
+  const std::span<const uint8_t> code = c.code();
+  std::vector<uint8_t> bytes(code.begin(), code.end());
+  bytes.push_back(0);
+  return sheet::formula_text(bytes.data(), bytes.size());
 }
 
 // Digits of the integer part grouped by thousands with commas.
@@ -167,32 +222,22 @@ bool parse_show_range(std::string_view text, ShowRange* range) {
 
 NumberStyle number_style(uint8_t decimals, uint8_t format, uint8_t default_decimals,
                          uint8_t default_format, int* shown_decimals) {
-  uint8_t d = decimals & 0x0F;
-  if (d == sheet::kDecimalsDefault) d = default_decimals & 0x0F;
-  *shown_decimals = d;
-  const uint8_t f = format == sheet::kFormatDefault ? default_format : format;
-  if (f == sheet::kFormatDefault) return NumberStyle::kGeneral;
-  if (f & 0x01) {
-    for (size_t i = 0; i < kOddFormatCount; ++i) {
-      if (kOddFormats[i].code == (f & 0xFE)) return kOddFormats[i].style;
-    }
-    return kOddFormatOther;
-  }
-  for (size_t i = 0; i < kBitFormatCount; ++i) {
-    if (f & kBitFormats[i].bit) return kBitFormats[i].style;
-  }
-  return kBitFormatOther;
+  const sheet::DisplayFormat f =
+      sheet::display_format(decimals, format, default_decimals, default_format);
+  *shown_decimals = f.decimals;
+  return f.style;
 }
 
 std::string format_number(double v, NumberStyle style, int decimals, size_t room) {
   std::string t;
-  int y = 0, m = 0, d = 0;
   char text[64];
+  if (style == NumberStyle::kHidden) return t;
   if (!std::isfinite(v)) {
     t = "ERR";
   } else {
     switch (style) {
       case NumberStyle::kGeneral:
+      case NumberStyle::kText:
         t = general_text(v, room);
         break;
       case NumberStyle::kFixed:
@@ -218,18 +263,17 @@ std::string format_number(double v, NumberStyle style, int decimals, size_t room
       case NumberStyle::kDateDmy:
       case NumberStyle::kDateDm:
       case NumberStyle::kDateMy:
-        if (!date_of(v, &y, &m, &d)) {
-          t = std::string(room + 1, '*');
-        } else if (style == NumberStyle::kDateDmy) {
-          std::snprintf(text, sizeof text, "%02d-%s-%02d", d, kMonthNames[m - 1], y % 100);
-          t = text;
-        } else if (style == NumberStyle::kDateDm) {
-          std::snprintf(text, sizeof text, "%02d-%s", d, kMonthNames[m - 1]);
-          t = text;
-        } else {
-          std::snprintf(text, sizeof text, "%s-%02d", kMonthNames[m - 1], y % 100);
-          t = text;
-        }
+      case NumberStyle::kDateMdy:
+      case NumberStyle::kDateMd:
+        t = date_text(v, style, room);
+        break;
+      case NumberStyle::kTimeHmsAmPm:
+      case NumberStyle::kTimeHmAmPm:
+      case NumberStyle::kTimeHms:
+      case NumberStyle::kTimeHm:
+        t = time_text(v, style, room);
+        break;
+      case NumberStyle::kHidden:
         break;
     }
   }
@@ -296,9 +340,13 @@ ShowResult show_sheet(const host::SheetView& view, const Charset& charset, const
       const sheet::CellView& c = row_cells[k];
       if (c.empty()) continue;
       const size_t w = widths[k];
-      if (c.is_label()) {
-        const Line text = to_line(c.text(), charset);
-        uint8_t align = c.kind();
+      const sheet::DisplayFormat shown_as = view.display_format(c);
+      if (shown_as.style == NumberStyle::kHidden) continue;
+      // A formula in the worksheet's text format shows its text, as a label.
+      const bool as_text = c.is_formula() && shown_as.style == NumberStyle::kText;
+      if (c.is_label() || as_text) {
+        const Line text = to_line(as_text ? formula_text_of(c) : std::string(c.text()), charset);
+        uint8_t align = as_text ? sheet::kAlignLeft : c.kind();
         if (align > sheet::kAlignRepeat) align = default_alignment;
         if (align == sheet::kAlignRepeat) {
           Line fill;
@@ -320,11 +368,8 @@ ShowResult show_sheet(const host::SheetView& view, const Charset& charset, const
       }
       const double value =
           c.is_number_text() ? std::strtod(std::string(c.text()).c_str(), nullptr) : c.value();
-      int decimals = 0;
-      const NumberStyle style = number_style(c.decimals(), c.format(), settings.default_decimals(),
-                                             settings.default_format(), &decimals);
       const size_t room = w > 1 ? w - 1 : w;
-      const Line text = ascii_line(format_number(value, style, decimals, room));
+      const Line text = ascii_line(format_number(value, shown_as.style, shown_as.decimals, room));
       put(line, places[k] + room - text.size(), text, text.size());
     }
     result.grid += utf8_of(line) + "\n";

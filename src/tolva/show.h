@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/sheet_view.h"
+#include "sheet/number_format.h"
 #include "tolva/codepage.h"
 
 namespace tolva {
@@ -26,26 +27,16 @@ struct ShowRange {
 // "B2..D10", "B2:D10" or one cell "C3" (any case). False for anything else.
 bool parse_show_range(std::string_view text, ShowRange* range);
 
-// How a number is shown.
-enum class NumberStyle {
-  kGeneral,
-  kFixed,
-  kScientific,
-  kCurrency,
-  kComma,
-  kPercent,
-  kDateDmy,
-  kDateDm,
-  kDateMy
-};
+// How a number is shown: the spreadsheet's one mapping of format codes.
+using NumberStyle = sheet::NumberStyle;
 
 // The style and decimals of a value cell's decimals byte and format code,
 // the sheet's defaults (SheetSettings 0x2A and 0x2B) standing in for 15 and
-// 0xFF.
+// 0xFF (sheet::display_format).
 NumberStyle number_style(uint8_t decimals, uint8_t format, uint8_t default_decimals,
                          uint8_t default_format, int* shown_decimals);
 // `value` in that style in at most `room` characters, or `room` asterisks
-// when it does not fit.
+// when it does not fit (hidden: nothing; text: as general).
 std::string format_number(double value, NumberStyle style, int decimals, size_t room);
 
 struct ShowResult {

@@ -1,7 +1,7 @@
-// The table of the spreadsheet's format codes. A pattern's "D" stands for
-// the decimals: nothing for none, else a point and that many zeros.
-// Negative amounts in the comma and currency formats stand in parentheses,
-// as the spreadsheet shows them.
+// The Excel patterns of the display styles. A pattern's "D" stands for the
+// decimals: nothing for none, else a point and that many zeros. Negative
+// amounts in the comma and currency formats stand in parentheses, as the
+// spreadsheet shows them.
 #include "tolva/xlsx/number_formats.h"
 
 #include "sheet/cell_record.h"
@@ -9,33 +9,42 @@
 namespace xlsx {
 namespace {
 
-struct FormatPattern {
-  uint8_t code;
+struct StylePattern {
+  sheet::NumberStyle style;
   const char* pattern;
 };
 
-constexpr FormatPattern kPatterns[] = {
-    {sheet::kFormatFixed, "0D"},
-    {sheet::kFormatScientific, "0DE+00"},
-    {sheet::kFormatComma, "#,##0D;(#,##0D)"},
-    {sheet::kFormatCurrency, "$#,##0D;($#,##0D)"},
-    {sheet::kFormatPercent, "0D%"},
-    {sheet::kFormatDateDmy, "d-mmm-yy"},
-    {sheet::kFormatDateDm, "d-mmm"},
-    {sheet::kFormatDateMy, "mmm-yy"},
-    {sheet::kFormatPlain, "General"},
-    {sheet::kFormatDefault, "General"},
+using Style = sheet::NumberStyle;
+
+constexpr StylePattern kPatterns[] = {
+    {Style::kGeneral, "General"},
+    {Style::kFixed, "0D"},
+    {Style::kScientific, "0DE+00"},
+    {Style::kComma, "#,##0D;(#,##0D)"},
+    {Style::kCurrency, "$#,##0D;($#,##0D)"},
+    {Style::kPercent, "0D%"},
+    {Style::kDateDmy, "d-mmm-yy"},
+    {Style::kDateDm, "d-mmm"},
+    {Style::kDateMy, "mmm-yy"},
+    {Style::kDateMdy, "mm/dd/yy"},
+    {Style::kDateMd, "mm/dd"},
+    {Style::kTimeHmsAmPm, "hh:mm:ss AM/PM"},
+    {Style::kTimeHmAmPm, "hh:mm AM/PM"},
+    {Style::kTimeHms, "hh:mm:ss"},
+    {Style::kTimeHm, "hh:mm"},
+    {Style::kHidden, ";;;"},
+    {Style::kText, "@"},
 };
 
 }  // namespace
 
-std::string number_format(uint8_t code, uint8_t decimals) {
+std::string number_format(const sheet::DisplayFormat& format) {
   const char* pattern = "General";
-  for (const FormatPattern& p : kPatterns) {
-    if (p.code == code) pattern = p.pattern;
+  for (const StylePattern& p : kPatterns) {
+    if (p.style == format.style) pattern = p.pattern;
   }
   std::string places;
-  if (decimals > 0 && decimals < kDecimalsDefault) places = "." + std::string(decimals, '0');
+  if (format.decimals > 0) places = "." + std::string(static_cast<size_t>(format.decimals), '0');
   std::string out;
   for (const char* c = pattern; *c != '\0'; ++c) {
     if (*c == 'D') {
@@ -45,6 +54,11 @@ std::string number_format(uint8_t code, uint8_t decimals) {
     }
   }
   return out;
+}
+
+std::string number_format(uint8_t code, uint8_t decimals) {
+  return number_format(
+      sheet::display_format(decimals, code, sheet::kDecimalsDefault, sheet::kFormatDefault));
 }
 
 }  // namespace xlsx

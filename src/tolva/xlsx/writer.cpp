@@ -145,19 +145,19 @@ std::string describe(const ExcelFormula& f) {
 
 // The number format of the sheet's default format.
 std::string default_number_format(const Layout& l) {
-  return number_format(l.default_format, l.default_decimals >= kDecimalsDefault
-                                             ? kDecimalsFallback
-                                             : l.default_decimals);
+  return number_format(sheet::display_format(sheet::kDecimalsDefault, sheet::kFormatDefault,
+                                             l.default_decimals, l.default_format));
 }
 
 constexpr size_t kCellTextMax = 32767;
 
 class SheetWriter {
  public:
-  SheetWriter(lxw_workbook* wb, lxw_worksheet* ws, const Layout& layout,
-              const WriteOptions& options)
+  SheetWriter(lxw_workbook* wb, lxw_worksheet* ws, const host::SheetView& view,
+              const Layout& layout, const WriteOptions& options)
       : book_(wb, default_number_format(layout) == "General"),
         ws_(ws),
+        view_(view),
         layout_(layout),
         options_(options) {}
 
@@ -167,6 +167,9 @@ class SheetWriter {
     const uint8_t column = c.column(), kind = c.kind();
     const lxw_row_t xr = row - 1u;
     const lxw_col_t xc = column - 1u;
+    // The number format the sheet shows the cell in (a label: hidden or
+    // not).
+    const sheet::DisplayFormat shown = view_.display_format(c);
     if (c.is_label()) {
       std::string_view source = c.text();
       if (options_.texts != nullptr) {
@@ -188,17 +191,13 @@ class SheetWriter {
       int alignment = kind <= kAlignFill ? kind : layout_.label_alignment;
       if (alignment > kAlignCentre && kind != kAlignFill) alignment = kAlignLeft;
       if (alignment == kAlignLeft) alignment = -1;  // Excel's own for text
-      lxw_format* f = book_.format("General", alignment, wrap);
+      const bool hidden = shown.style == sheet::NumberStyle::kHidden;
+      lxw_format* f = book_.format(hidden ? number_format(shown) : "General", alignment, wrap);
       // An empty text is a blank cell where it has a format, else none.
       if (!text.empty() || f != nullptr) ++elements_;
       return worksheet_write_string(ws_, xr, xc, text.c_str(), f);
     }
-    uint8_t decimals = c.decimals() & 0x0F;
-    uint8_t code = c.format();
-    if (decimals == kDecimalsDefault) decimals = layout_.default_decimals;
-    if (decimals >= kDecimalsDefault) decimals = kDecimalsFallback;
-    if (code == sheet::kFormatDefault) code = layout_.default_format;
-    lxw_format* f = book_.format(number_format(code, decimals), -1);
+    lxw_format* f = book_.format(number_format(shown), -1);
     double value;
     if (c.is_number_text()) {
       const std::string text(c.text());
@@ -353,6 +352,7 @@ class SheetWriter {
 
   Book book_;
   lxw_worksheet* ws_;
+  const host::SheetView& view_;
   const Layout& layout_;
   const WriteOptions& options_;
   size_t elements_ = 0;
@@ -517,7 +517,7 @@ WriteResult write_workbook(const host::SheetView& view, const std::string& path,
                    ": " + errno_text(error) + ")";
     return result;
   }
-  SheetWriter writer(wb, ws, layout, options);
+  SheetWriter writer(wb, ws, view, layout, options);
   size_t cells = 0;
   lxw_error e = writer.columns();
   if (e == LXW_NO_ERROR) {

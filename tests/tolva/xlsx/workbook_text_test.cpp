@@ -91,12 +91,34 @@ TEST(NumberFormat, EachFormatCode) {
       {0x05, 0, "d-mmm-yy"},
       {0x07, 0, "d-mmm"},
       {0x0B, 0, "mmm-yy"},
-      {0x40, 2, "General"},
+      // The plain numbers of a database show as comma, as in tolva show
+      // and in a worksheet saved from the sheet.
+      {0x40, 2, "#,##0.00;(#,##0.00)"},
       {0xFF, 2, "General"},
-      {0x33, 2, "General"},  // a code the spreadsheet does not define
+      // Codes the add-ins do not set read by their bits, as everywhere.
+      {0x03, 0, "d-mmm-yy"},
+      {0x33, 2, "d-mmm-yy"},
+      {0x10, 1, "$#,##0.0;($#,##0.0)"},
+      {0x02, 2, "0.00"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(xlsx::number_format(c.code, c.decimals), c.excel) << int{c.code};
+  }
+  // The worksheet's own formats kept beside the sheet.
+  const struct {
+    uint8_t byte;
+    const char* excel;
+  } own[] = {{0xF9, "mm/dd/yy"},    {0x7A, "mm/dd"},       {0xF7, "hh:mm:ss AM/PM"},
+             {0xF8, "hh:mm AM/PM"}, {0xFB, "hh:mm:ss"},    {0xFC, "hh:mm"},
+             {0xF6, ";;;"},         {0xF5, "@"},           {0xF1, "General"}};
+  for (const auto& c : own) {
+    sheet::DisplayFormat f;
+    ASSERT_TRUE(sheet::worksheet_own_format(c.byte, &f)) << int{c.byte};
+    EXPECT_EQ(xlsx::number_format(f), c.excel) << int{c.byte};
+  }
+  sheet::DisplayFormat f;
+  for (const uint8_t sheet_has : {0xF2, 0xF3, 0xF4, 0xFF, 0x7F, 0x82, 0xF0}) {
+    EXPECT_FALSE(sheet::worksheet_own_format(sheet_has, &f)) << int{sheet_has};
   }
 }
 
