@@ -113,6 +113,66 @@ TEST_F(TolvaXlsx, SettingsReadBackByOpenpyxl) {
   EXPECT_EQ(describe(book), read_file(source("tests/tolva/xlsx/data/settings.expected")));
 }
 
+// The cells of a workbook as openpyxl reads them, with their number formats.
+std::string cell_lines(const std::string& description) {
+  std::string out;
+  std::istringstream in(description);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line[0] >= 'A' && line[0] <= 'Z' && line.find(" number ") != line.npos)
+      out += line + "\n";
+  }
+  return out;
+}
+
+// One sheet looks the same whatever road it takes: a dBASE table's N fields
+// (format code 0x40, 2 decimals) straight to .xlsx, through a .WK1 to
+// .xlsx, and in tolva show of both; a format code no add-in sets (0x03)
+// read by its bits the same way in the workbook, the worksheet and show.
+TEST_F(TolvaXlsx, OneSheetHasTheSameNumberFormatsWhateverRoadItTakes) {
+  if (python().empty()) GTEST_SKIP() << "no python3 with openpyxl";
+  const std::string jsonl = path("t.jsonl");
+  std::ofstream(jsonl) << "{\"cell\":\"A1\",\"row\":1,\"col\":1,\"kind\":2,\"label\":\"AMOUNT\"}\n"
+                          "{\"cell\":\"A2\",\"row\":2,\"col\":1,\"kind\":128,\"dec\":2,\"fmt\":64,"
+                          "\"number\":\"1.25\"}\n"
+                          "{\"cell\":\"A3\",\"row\":3,\"col\":1,\"kind\":128,\"dec\":2,\"fmt\":64,"
+                          "\"number\":\"-2.50\"}\n"
+                          "{\"cell\":\"A4\",\"row\":4,\"col\":1,\"kind\":128,\"dec\":2,\"fmt\":64,"
+                          "\"number\":\"1000.00\"}\n";
+  const Output saved = run(tolva() + " -c TOLVACALC -c KORDAVE -c " + quoted("import " + jsonl) +
+                           " -c " + quoted("save " + path("t.dbf")));
+  ASSERT_EQ(saved.status, 0) << saved.out;
+  for (const std::string step : {"t.dbf direct.xlsx", "t.dbf t.wk1", "t.wk1 road.xlsx"}) {
+    const std::string from = step.substr(0, step.find(' ')), to = step.substr(step.find(' ') + 1);
+    const Output o = run(tolva() + " convert -q " + quoted(path(from)) + " " + quoted(path(to)));
+    ASSERT_EQ(o.status, 0) << step << "\n" << o.out;
+  }
+  const std::string comma =
+      "A2 number 1.25 format #,##0.00;(#,##0.00)\nA3 number -2.5 format #,##0.00;(#,##0.00)\n"
+      "A4 number 1000 format #,##0.00;(#,##0.00)\n";
+  EXPECT_EQ(cell_lines(describe(path("direct.xlsx"))), comma);
+  EXPECT_EQ(cell_lines(describe(path("road.xlsx"))), comma);
+  // The field's width (7) leaves no room for 1,000.00: stars, as the sheet
+  // shows it.
+  const std::string grid = "       A\n  1 AMOUNT\n  2   1.25\n  3 (2.50)\n  4 ******\n";
+  EXPECT_EQ(run(tolva() + " show " + quoted(path("t.dbf"))).out, grid);
+  EXPECT_EQ(run(tolva() + " show " + quoted(path("t.wk1"))).out, grid);
+
+  std::ofstream(path("u.jsonl")) << "{\"cell\":\"A1\",\"row\":1,\"col\":1,\"kind\":128,\"dec\":0,"
+                                    "\"fmt\":3,\"number\":\"32582\"}\n"
+                                    "{\"settings\":{\"widths\":{\"A\":10}}}\n";
+  const Output u =
+      run(tolva() + " -c TOLVACALC -c KORSHEN -c " + quoted("import " + path("u.jsonl")) + " -c " +
+          quoted("save " + path("u.xlsx")) + " -c " + quoted("save " + path("u.wk1")));
+  ASSERT_EQ(u.status, 0) << u.out;
+  ASSERT_EQ(
+      run(tolva() + " convert -q " + quoted(path("u.wk1")) + " " + quoted(path("w.xlsx"))).status,
+      0);
+  const std::string date = "A1 number datetime.datetime(1989, 3, 15, 0, 0) format d-mmm-yy\n";
+  EXPECT_EQ(cell_lines(describe(path("u.xlsx"))), date);
+  EXPECT_EQ(cell_lines(describe(path("w.xlsx"))), date);
+  EXPECT_EQ(run(tolva() + " show " + quoted(path("u.wk1"))).out, "        A\n  1 15-Mar-89\n");
+}
+
 TEST_F(TolvaXlsx, LibreOfficeRecalculatesEveryFunctionToTheSheetsValue) {
   if (run("command -v soffice").status != 0) GTEST_SKIP() << "no LibreOffice";
   const std::string book = path("functions.xlsx");
