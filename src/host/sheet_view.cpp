@@ -36,13 +36,18 @@ uint8_t SheetView::kept_format(uint16_t row, uint8_t column) const {
   return it == sheet_->formats.end() ? 0 : it->second;
 }
 
-sheet::DisplayFormat SheetView::display_format(const sheet::CellView& c) const {
+uint8_t SheetView::own_format(const sheet::CellView& c) const {
   const uint8_t kept = kept_format(c.row(), c.column());
+  if (kept == 0) return 0;
+  const bool as_loaded = c.is_label() || ((c.decimals() & 0x0F) == sheet::kDecimalsDefault &&
+                                          c.format() == sheet::kFormatDefault);
+  return as_loaded ? kept : 0;
+}
+
+sheet::DisplayFormat SheetView::display_format(const sheet::CellView& c) const {
+  const uint8_t kept = own_format(c);
   sheet::DisplayFormat own;
-  const bool as_loaded =
-      c.is_label() || ((c.decimals() & 0x0F) == sheet::kDecimalsDefault &&
-                       c.format() == sheet::kFormatDefault);
-  if (kept != 0 && as_loaded && sheet::worksheet_own_format(kept, &own)) return own;
+  if (kept != 0 && sheet::worksheet_own_format(kept, &own)) return own;
   const SettingsView s = settings();
   return sheet::display_format(c.decimals(), c.format(), s.default_decimals(), s.default_format());
 }

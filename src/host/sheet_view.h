@@ -135,6 +135,10 @@ class SheetView {
   const CellFormats& kept_formats() const;
   // The kept format byte of the cell at (row, column), or 0 for none.
   uint8_t kept_format(uint16_t row, uint8_t column) const;
+  // The worksheet's own format byte in effect for cell `c` (0: none): the
+  // one kept for its place, while the cell still holds what the load gave
+  // it (a value cell the sheet's default format, a label a hidden format).
+  uint8_t own_format(const sheet::CellView& c) const;
   // How cell `c` shows: the worksheet's own format kept for it (hidden, a
   // time, a month/day/year date...) while the cell still holds the sheet's
   // default format a load gave it, else the one mapping of its decimals and

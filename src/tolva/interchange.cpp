@@ -10,6 +10,7 @@
 #include "tolva/csv_dialect.h"
 #include "tolva/dbase_memo.h"
 #include "tolva/text_files.h"
+#include "tolva/worksheet_formats.h"
 
 namespace tolva {
 namespace {
@@ -57,6 +58,9 @@ bool choose_code_page(const TextSettings& settings, uint8_t driver,
 uint8_t after_load(host::Session& session, const std::string& path, const TextSettings& settings,
                    bool memos, std::vector<std::string>* warnings, std::string* why, bool* ok) {
   *ok = true;
+  if (has_extension(path, ".wk1") || has_extension(path, ".wks")) {
+    session.set_kept_formats(read_worksheet_formats(path));
+  }
   DbaseTable table;
   if (!has_extension(path, ".dbf") || !read_dbase_table(path, &table)) {
     *ok = choose_code_page(settings, 0, warnings, why);

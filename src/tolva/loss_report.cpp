@@ -18,6 +18,7 @@
 #include "sheet/cell_record.h"
 #include "sheet/cell_view.h"
 #include "sheet/formula_walk.h"
+#include "sheet/number_format.h"
 #include "tolva/faces.h"
 #include "tolva/jsonl.h"
 
@@ -64,6 +65,9 @@ const LossText kLossTexts[] = {
      "labels read back as numbers"},
     {Loss::kCellsDropped, "cells_dropped", "cell not saved", "cells not saved"},
     {Loss::kCellsChanged, "cells_changed", "cell read back changed", "cells read back changed"},
+    {Loss::kFormatsNotKept, "formats_not_kept",
+     "cell format of the worksheet with no counterpart in the sheet, not saved",
+     "cell formats of the worksheet with no counterpart in the sheet, not saved"},
     {Loss::kValuesNotFinite, "values_not_finite",
      "value that is not a finite number, saved as an error value",
      "values that are not finite numbers, saved as error values"},
@@ -361,6 +365,17 @@ std::vector<std::string> LossReport::lines() const {
   std::vector<std::string> out;
   for (const Kind& k : kinds()) out.push_back(k.line);
   return out;
+}
+
+void note_kept_formats(const host::SheetView& view, LossReport* report) {
+  for (const auto& [key, byte] : view.kept_formats()) {
+    const size_t at = view.lower_bound(static_cast<uint16_t>(key >> 8), key & 0xFF);
+    if (at == view.size() || view.key(at) != key) continue;
+    const CellView c = view.cell(at);
+    if (view.own_format(c) == 0) continue;
+    report->add(Loss::kFormatsNotKept,
+                place_of(c) + " (" + sheet::worksheet_format_name(byte) + ")");
+  }
 }
 
 void compare_saved(const std::vector<host::Cell>& before, const std::vector<host::Cell>& after,

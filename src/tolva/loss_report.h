@@ -17,6 +17,7 @@
 #include "addin/face.h"
 #include "host/cell_store.h"
 #include "host/session.h"
+#include "host/sheet_view.h"
 
 namespace tolva {
 
@@ -36,6 +37,7 @@ enum class Loss {
   kLabelsAsNumbers,
   kCellsDropped,
   kCellsChanged,
+  kFormatsNotKept,  // the worksheet's own formats kept beside the sheet
   // Of an .xlsx workbook.
   kValuesNotFinite,
   kNamesChanged,
@@ -82,6 +84,11 @@ class LossReport : public addin::LossNotes {
   std::string line(const Entry& e, const char* one, const char* many) const;
   std::vector<Entry> entries_;
 };
+
+// The worksheet's own formats kept beside the sheet of `view` (see
+// host::CellFormats): an add-in's save writes what the sheet holds, so
+// none of them is saved.
+void note_kept_formats(const host::SheetView& view, LossReport* report);
 
 // The losses of saving `before` to a file with extension `ext` (".WK1"),
 // given `after`, the saved file loaded back.

@@ -60,10 +60,17 @@ bool save_reporting(host::Session& session, const std::string& path, std::string
   if (!session.save_path(path, name_after)) return false;
   // The sheet's cells are set aside (moved, not copied) while the saved file
   // is loaded back into the sheet, compared with them and put back.
-  host::CellStore kept = session.take_cells();
   LossReport report;
+  note_kept_formats(session.view(), &report);
+  // The texts and formats kept beside the sheet go aside with it (the load
+  // back empties them).
+  host::CellTexts memos = std::move(s->memos);
+  host::CellFormats formats = std::move(s->formats);
+  host::CellStore kept = session.take_cells();
   compare_with_saved(session, path, kept, &report);
   s->cells = std::move(kept);
+  s->memos = std::move(memos);
+  s->formats = std::move(formats);
   s->lists_end = kept_lists_end;
   s->walking = false;
   mem::copy_in(pc::far_ptr(s->ss, 0), kept_stack.data(), host::kStackSize);

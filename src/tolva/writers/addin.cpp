@@ -43,6 +43,7 @@ bool write_through_addin(const WriteRequest& request, LossReport* losses, WriteR
     }
   }
   if (request.reporting) {
+    note_kept_formats(s.view(), losses);
     const host::CellStore kept = s.take_cells();
     compare_with_saved(s, request.path, kept, losses);
   }

@@ -173,6 +173,35 @@ TEST_F(TolvaXlsx, OneSheetHasTheSameNumberFormatsWhateverRoadItTakes) {
   EXPECT_EQ(run(tolva() + " show " + quoted(path("u.wk1"))).out, "        A\n  1 15-Mar-89\n");
 }
 
+// The worksheet's own formats kept beside the sheet (month/day/year dates,
+// times, hidden, text) become the workbook's number formats, with nothing
+// reported lost.
+TEST_F(TolvaXlsx, TheWorksheetsOwnFormatsAreKept) {
+  if (python().empty()) GTEST_SKIP() << "no python3 with openpyxl";
+  const std::string book = path("own.xlsx");
+  const Output o =
+      run(tolva() + " convert " + quoted(source("tests/tolva/data/own_formats.wk1")) + " " + book);
+  ASSERT_EQ(o.status, 0) << o.out;
+  EXPECT_EQ(o.out.find("warning"), std::string::npos) << o.out;
+  const std::string d = describe(book);
+  EXPECT_EQ(d.substr(0, d.find("columns")),
+            "sheet Sheet1\n"
+            "A1 number datetime.datetime(1996, 7, 3, 0, 0) format mm/dd/yy\n"
+            "B1 number datetime.datetime(1996, 7, 3, 0, 0) format mm/dd\n"
+            "C1 number datetime.time(13, 30) format hh:mm:ss AM/PM\n"
+            "D1 number datetime.time(13, 30) format hh:mm AM/PM\n"
+            "E1 number datetime.time(13, 30) format hh:mm:ss\n"
+            "F1 number datetime.time(13, 30) format hh:mm\n"
+            "A2 number 42 format ;;;\n"
+            "B2 label 'secret' format ;;;\n"
+            "C2 formula =1+2 cached 3 format @\n"
+            "D2 formula =35249 cached datetime.datetime(1996, 7, 3, 0, 0) format mm/dd/yy\n"
+            "E2 number 1.5\n"
+            "F2 number 1.5 format 0.00\n"
+            "A3 label 'label'\n"
+            "B3 number 2\n");
+}
+
 TEST_F(TolvaXlsx, LibreOfficeRecalculatesEveryFunctionToTheSheetsValue) {
   if (run("command -v soffice").status != 0) GTEST_SKIP() << "no LibreOffice";
   const std::string book = path("functions.xlsx");
