@@ -460,8 +460,12 @@ TEST(TolvaConvertMany, NoOutputReplacesAnotherOrItsInput) {
             "3 cells loaded from a.cdf, 3 cells saved to out/a.cdf.wk1\n"
             "12 cells loaded from a.wks, 12 cells saved to out/a.wks.wk1\n"
             "3 cells loaded from b.cdf, 3 cells saved to out/b.wk1\n"
-            "converted: 3\nconverted with losses: 0\nrefused: 0\nskipped: 1\n");
-  EXPECT_EQ(r.err, "");
+            "converted: 2\nconverted with losses: 1\nrefused: 0\nskipped: 1\n");
+  // The worksheet's month/day/year date is kept beside the sheet, which a
+  // worksheet save does not write.
+  EXPECT_EQ(r.err,
+            "tolva: warning: out/a.wks.wk1: 1 cell format of the worksheet with no counterpart in "
+            "the sheet, not saved: C3 (month/day/year date)\n");
   EXPECT_FALSE(file_exists(dir.file("out/a.wk1")));
   // The output would be the input: beside it, through a link, or as IN OUT.
   write_file(dir.file("self.cdf"), "\"s\",1\r\n");

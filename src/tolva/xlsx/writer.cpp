@@ -167,9 +167,6 @@ class SheetWriter {
     const uint8_t column = c.column(), kind = c.kind();
     const lxw_row_t xr = row - 1u;
     const lxw_col_t xc = column - 1u;
-    // The number format the sheet shows the cell in (a label: hidden or
-    // not).
-    const sheet::DisplayFormat shown = view_.display_format(c);
     if (c.is_label()) {
       std::string_view source = c.text();
       if (options_.texts != nullptr) {
@@ -191,13 +188,17 @@ class SheetWriter {
       int alignment = kind <= kAlignFill ? kind : layout_.label_alignment;
       if (alignment > kAlignCentre && kind != kAlignFill) alignment = kAlignLeft;
       if (alignment == kAlignLeft) alignment = -1;  // Excel's own for text
-      const bool hidden = shown.style == sheet::NumberStyle::kHidden;
-      lxw_format* f = book_.format(hidden ? number_format(shown) : "General", alignment, wrap);
+      // Hidden where the worksheet's own hidden format is kept for it.
+      const bool hidden =
+          view_.own_format(c) != 0 && view_.display_format(c).style == sheet::NumberStyle::kHidden;
+      lxw_format* f = book_.format(hidden ? number_format(view_.display_format(c)) : "General",
+                                   alignment, wrap);
       // An empty text is a blank cell where it has a format, else none.
       if (!text.empty() || f != nullptr) ++elements_;
       return worksheet_write_string(ws_, xr, xc, text.c_str(), f);
     }
-    lxw_format* f = book_.format(number_format(shown), -1);
+    // The number format the sheet shows the cell in.
+    lxw_format* f = number_format_of(view_.display_format(c));
     double value;
     if (c.is_number_text()) {
       const std::string text(c.text());
@@ -350,7 +351,21 @@ class SheetWriter {
     }
   }
 
+  // The format of a value cell's display format; neighbouring cells mostly
+  // share one, so the last is kept at hand.
+  lxw_format* number_format_of(const sheet::DisplayFormat& shown) {
+    if (!have_last_ || shown.style != last_.style || shown.decimals != last_.decimals) {
+      last_ = shown;
+      last_format_ = book_.format(number_format(shown), -1);
+      have_last_ = true;
+    }
+    return last_format_;
+  }
+
   Book book_;
+  sheet::DisplayFormat last_;
+  lxw_format* last_format_ = nullptr;
+  bool have_last_ = false;
   lxw_worksheet* ws_;
   const host::SheetView& view_;
   const Layout& layout_;
