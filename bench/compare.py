@@ -7,7 +7,8 @@ bench/floors as the floor and `cp` as the disk.
 
 Inputs: an 8192 x 20 worksheet of numbers and labels (.WK1, and the same
 cells as .CDF and .CSV), a 9998 x 20 dBASE III table (.DBF, made from a
-.CDF by tolva itself) and a 4 MB comment-heavy macro source. Peers: SheetJS
+.CDF by tolva itself), the same 65,534 records as a Visual FoxPro and as a
+dBASE III table, and a 4 MB comment-heavy macro source. Peers: SheetJS
 (the npm package `xlsx`, installed with npm into a scratch directory when
 node is there and it is missing), gnumeric's `ssconvert`, libwps's
 `wks2csv`, python's dbfread. Each command runs under hyperfine where it is
@@ -103,6 +104,59 @@ def make_table_cdf(path):
         lines.append(','.join(cells))
     with open(path, 'w', newline='') as f:
         f.write('\r\n'.join(lines))
+
+
+VFP_RECORDS = 65534
+
+
+def make_family_tables(vfp_path, iii_path):
+    """The same 65,534 records as a Visual FoxPro table (binary double and
+    integer fields, the backlink area) and as a dBASE III table (numbers as
+    text); returns the rows both hold (field names first)."""
+    rng = random.Random(11)
+    names = ['NAME', 'QTY', 'AMOUNT', 'COUNT', 'WHEN', 'OK']
+    rows = [names]
+    vfp_records, iii_records = [], []
+    for _ in range(VFP_RECORDS):
+        name = ''.join(rng.choice('abcdefgh xyz') for _ in range(12))
+        qty = '%d.%02d' % (rng.randint(-9999, 9999), rng.randint(0, 99))
+        amount = rng.randint(-10 ** 9, 10 ** 9) / 100
+        count = rng.randint(-2 ** 31, 2 ** 31 - 1)
+        when = '%04d%02d%02d' % (rng.randint(1900, 2099), rng.randint(1, 12), rng.randint(1, 28))
+        ok = rng.choice('TF')
+        rows.append([name, qty, repr(amount), str(count), when, ok])
+        vfp_records.append(b' ' + name.encode() + qty.rjust(8).encode() +
+                           struct.pack('<di', amount, count) + when.encode() + ok.encode())
+        iii_records.append(b' ' + name.encode() + qty.rjust(8).encode() +
+                           ('%.2f' % amount).rjust(15).encode() + str(count).rjust(11).encode() +
+                           when.encode() + ok.encode())
+
+    def table(version, fields, records, backlink):
+        length = 1 + sum(f[2] for f in fields)
+        header = 32 + 32 * len(fields) + 1 + backlink
+        out = bytearray(struct.pack('<BBBBIHH', version, 124, 1, 2, len(records), header, length))
+        out += bytes(20)
+        offset = 1
+        for name, kind, width, decimals in fields:
+            d = bytearray(32)
+            d[:len(name)] = name.encode()
+            d[11] = ord(kind)
+            struct.pack_into('<I', d, 12, offset)
+            d[16], d[17] = width, decimals
+            out += d
+            offset += width
+        out += b'\r' + bytes(backlink)
+        return bytes(out) + b''.join(records) + b'\x1a'
+
+    with open(vfp_path, 'wb') as f:
+        f.write(table(0x30, [('NAME', 'C', 12, 0), ('QTY', 'N', 8, 2), ('AMOUNT', 'B', 8, 2),
+                             ('COUNT', 'I', 4, 0), ('WHEN', 'D', 8, 0), ('OK', 'L', 1, 0)],
+                      vfp_records, 263))
+    with open(iii_path, 'wb') as f:
+        f.write(table(0x03, [('NAME', 'C', 12, 0), ('QTY', 'N', 8, 2), ('AMOUNT', 'N', 15, 2),
+                             ('COUNT', 'N', 11, 0), ('WHEN', 'D', 8, 0), ('OK', 'L', 1, 0)],
+                      iii_records, 0))
+    return rows
 
 
 def make_macro_source(path):
@@ -297,7 +351,7 @@ XLSX.writeFile(wb, out, {bookType: type});
 DBFREAD_SCRIPT = r"""
 import csv, sys
 from dbfread import DBF
-t = DBF(sys.argv[1], encoding='cp437', char_decode_errors='replace')
+t = DBF(sys.argv[1], encoding='cp437', char_decode_errors='replace', ignore_missing_memofile=True)
 w = csv.writer(open(sys.argv[2], 'w', newline=''))
 w.writerow(t.field_names)
 for r in t:
@@ -448,6 +502,14 @@ def measure(args, work, scratch, tolva, vornec, floor_wk1, floor_dbf):
         g[1].append(('python dbfread (.DBF -> .CSV)', [dbfread_py, 'dbfread_csv.py', 'table.dbf', 'dbr.csv'], None, 'dbr.csv', 'csv', table))
     groups.append(g)
 
+    family = make_family_tables(w('vfp.dbf'), w('iii.dbf'))
+    g = ('.DBF -> .CSV (65,534 records: Visual FoxPro, dBASE III)', [
+        ('tolva convert (Visual FoxPro)', [tolva, 'convert', 'vfp.dbf', 'vfp.csv'], None, 'vfp.csv', 'csv', family),
+        ('tolva convert (dBASE III, the same records)', [tolva, 'convert', 'iii.dbf', 'iii.csv'], None, 'iii.csv', 'csv', family)])
+    if dbfread_py:
+        g[1].append(('python dbfread (Visual FoxPro)', [dbfread_py, 'dbfread_csv.py', 'vfp.dbf', 'dbrv.csv'], None, 'dbrv.csv', 'csv', family))
+    groups.append(g)
+
     batch_inputs = make_batch(work)
     g = ('batch: %d .CDF files -> .WK1 (%d cells each)' % (len(batch_inputs), BATCH_CELLS), [
         ('tolva convert --to wk1', [tolva, 'convert'] + batch_inputs + ['--to', 'wk1', '-o', 'batch-out'],
@@ -577,9 +639,20 @@ def goals(results):
         return [(label, median, peak) for label, median, peak, ok in by_title.get(title, [])[1:]
                 if not label.startswith(('floor', 'cp '))]
 
+    family = '.DBF -> .CSV (65,534 records: Visual FoxPro, dBASE III)'
+    vfp, _ = find(family, 'tolva convert (Visual FoxPro)')
+    iii, _ = find(family, 'tolva convert (dBASE III')
+    dbfread, _ = find(family, 'python dbfread')
+    if vfp and iii:
+        out.append(('a 65,534-record Visual FoxPro table: at least as fast as the same records '
+                    'as dBASE III', '%.2f × its time' % (vfp / iii), vfp <= iii))
+    if vfp and dbfread:
+        out.append(('a 65,534-record Visual FoxPro table: at least 3 × faster than dbfread',
+                    '%.1f ×' % (dbfread / vfp), dbfread / vfp >= 3))
     for title, rows in results:
-        # The .xlsx writer is measured beside its peers without these goals.
-        if title.startswith(('vornec', '.WK1 -> .XLSX')):
+        # The .xlsx writer is measured beside its peers without these goals,
+        # and the dBASE family's tables with their own above.
+        if title.startswith(('vornec', '.WK1 -> .XLSX', '.DBF -> .CSV (65,534')):
             continue
         ours, our_peak = rows[0][1], rows[0][2]
         others = peers(title)

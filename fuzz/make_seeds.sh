@@ -40,6 +40,19 @@ d=$(mk dbase_memo)
 for f in "$src"/tests/kordave/data/*.dbf; do
   "$seeds" split "$f" /dev/null "$d/$(basename "$f")"
 done
+# tolva's reader of the dBASE family: every table of the tests, with no
+# memo file.
+d=$(mk dbase_table)
+for f in "$src"/tests/kordave/data/*.dbf "$src"/tests/tolva/data/dbase/*.dbf; do
+  "$seeds" split "$f" /dev/null "$d/$(basename "$f")"
+done
+# Delimited text: a byte choosing the delimiter (0: guessed) and code page.
+d=$(mk csv_dialect)
+printf '\0Name;Price;Date\nM\303\274ller;3,50;01.02.2024\n' > "$d/semicolons"
+printf '\0a\tb\n1\t2\n' > "$d/tabs"
+printf '\020a;b\n\374;1\n' > "$d/latin1"
+printf '\002"a,b",c\n1,2\n' > "$d/semicolon-given"
+printf '\0a|b\n"x|y"|2\n' > "$d/bars"
 d=$(mk korbalt_import)
 "$seeds" korbalt "$d"
 
