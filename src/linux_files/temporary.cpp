@@ -202,12 +202,19 @@ Result create_temporary(const char* beside, const char* tag, std::string* path) 
   return r;
 }
 
+// The new file's data go to the disk before the signals are blocked: the
+// sync can take long, and a signal during it still ends the process with
+// the old file standing and the temporary file deleted. The replace syncs
+// again (nothing is left to write by then) and renames in one step that no
+// signal divides.
 Result commit_temporary(const std::string& path, const char* to) {
+  (void)sync_file(path);
   SignalsBlocked blocked;
   return settle(path, replace_file_from_host(path, to));
 }
 
 Result commit_temporary_exact(const std::string& path, const std::string& to) {
+  (void)sync_file(path);
   SignalsBlocked blocked;
   return settle(path, replace_file_exact(path, to));
 }
@@ -236,20 +243,23 @@ int create_temporary_file(const std::string& target, const char* tag, std::strin
 }
 
 int commit_temporary_file(const std::string& path, const std::string& target) {
-  SignalsBlocked blocked;
   const std::string replaced = replaced_path(target);
   struct stat st;
   if (::stat(replaced.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
     (void)::chmod(path.c_str(), st.st_mode & 07777);
   }
+  // The syncs can take long: they run with the signals open, so that a
+  // signal during one still ends the process with the old file standing
+  // and the temporary file deleted. Only the rename and the registry's
+  // update are one step that no signal divides.
   int error = sync_file(path);
-  if (error == 0 && ::rename(path.c_str(), replaced.c_str()) != 0) error = errno;
-  if (error != 0) {
-    ::unlink(path.c_str());
-  } else {
-    sync_folder_of(replaced);
+  {
+    SignalsBlocked blocked;
+    if (error == 0 && ::rename(path.c_str(), replaced.c_str()) != 0) error = errno;
+    if (error != 0) ::unlink(path.c_str());
+    forget(path);
   }
-  forget(path);
+  if (error == 0) sync_folder_of(replaced);
   return error;
 }
 
