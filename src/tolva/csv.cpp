@@ -1,5 +1,6 @@
 #include "tolva/csv.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -72,22 +73,40 @@ bool holds_nothing(const sheet::CellView& c, const host::CellTexts& texts) {
   return c.is_label() && c.text().empty() && texts.find(c.key()) == texts.end();
 }
 
-// Reading: one field at a time.
+// Reading: one field at a time, from the text given a piece at a time.
+// A field holds at most kFieldHeld bytes; the characters past them are
+// counted, not kept (the cell holds kCsvFieldMax bytes of the code page,
+// each at most four bytes of UTF-8).
+constexpr size_t kFieldHeld = 4 * kCsvFieldMax + 4;
+
 class Reader {
  public:
-  Reader(std::string_view text, const Charset& charset, char delimiter, CsvRead* out)
-      : text_(text), charset_(charset), delimiter_(delimiter), out_(out) {}
+  Reader(const CsvPieces& pieces, const Charset& charset, char delimiter, CsvRead* out)
+      : pieces_(pieces), charset_(charset), delimiter_(delimiter), out_(out) {}
 
   bool run(std::string* error) {
-    if (text_.substr(0, 3) == "\xEF\xBB\xBF") text_.remove_prefix(3);
-    if (!text_.empty() && text_.back() == '\x1A') text_.remove_suffix(1);
+    // The first three bytes at hand, for the byte order mark.
+    more();
+    while (piece_.size() < 3 && !ended_) {
+      std::string next;
+      if (!pieces_(&next, &ended_, &why_)) {
+        failed_ = true;
+        break;
+      }
+      piece_ += next;
+    }
+    if (failed_) return fail_read(error);
+    if (std::string_view(piece_).starts_with("\xEF\xBB\xBF")) i_ = 3;
     uint32_t row = 1, column = 1;
     size_t line = 1;
-    while (i_ < text_.size()) {
+    while (!at_end()) {
       const size_t field_line = line;
       bool quoted = false;
       std::string field;
-      const char end = read_field(&field, &quoted, &line);
+      size_t over = 0;
+      const char end = read_field(&field, &over, &quoted, &line);
+      if (failed_) return fail_read(error);
+      if (open_quote_ != 0) return fail(error, open_quote_, "a quote opened here is never closed");
       if (!quoted && field.empty()) {
         // No cell.
       } else if (column > kCsvMaxColumn) {
@@ -95,7 +114,7 @@ class Reader {
       } else if (row > kCsvMaxRow) {
         return fail(error, field_line, "more than 65535 records");
       } else {
-        store(uint16_t(row), uint8_t(column), field, quoted);
+        store(uint16_t(row), uint8_t(column), field, over, quoted);
       }
       if (end == delimiter_) {
         ++column;
@@ -105,7 +124,7 @@ class Reader {
         ++line;
       }
     }
-    return true;
+    return failed_ ? fail_read(error) : true;
   }
 
  private:
@@ -113,64 +132,106 @@ class Reader {
     if (error) *error = "line " + std::to_string(line) + ": " + why;
     return false;
   }
+  bool fail_read(std::string* error) {
+    if (error) *error = why_;
+    return false;
+  }
 
-  // Reads up to the end of a field; returns ',' after a comma, '\n' after a
-  // line end or at the end of the text. Double quotes open and close quoted
-  // stretches (two inside one stand for one); characters after a closing
-  // quote are kept, as other readers keep them.
-  char read_field(std::string* field, bool* quoted, size_t* line) {
+  // The next piece of the text; false at its end (or when it could not be
+  // read: failed_).
+  bool more() {
+    piece_.clear();
+    i_ = 0;
+    while (piece_.empty() && !ended_) {
+      if (!pieces_(&piece_, &ended_, &why_)) {
+        failed_ = true;
+        ended_ = true;
+        piece_.clear();
+      }
+    }
+    return !piece_.empty();
+  }
+  bool at_end() { return i_ >= piece_.size() && !more(); }
+  // The next character, -1 at the end; a ^Z that ends the text is the end.
+  int get() {
+    if (at_end()) return -1;
+    const char c = piece_[i_++];
+    if (c == '\x1A' && at_end()) return -1;
+    return static_cast<unsigned char>(c);
+  }
+  int peek() { return at_end() ? -1 : static_cast<unsigned char>(piece_[i_]); }
+
+  // Reads up to the end of a field; returns the delimiter after one, '\n'
+  // after a line end or at the end of the text. Double quotes open and
+  // close quoted stretches (two inside one stand for one); characters after
+  // a closing quote are kept, as other readers keep them. A quote still
+  // open at the end of the text is noted (open_quote_: its line).
+  char read_field(std::string* field, size_t* over, bool* quoted, size_t* line) {
     bool in_quotes = false;
-    while (i_ < text_.size()) {
-      const char c = text_[i_++];
+    size_t opened = 0;
+    auto keep = [&](int c) {
+      if (field->size() < kFieldHeld) {
+        field->push_back(static_cast<char>(c));
+      } else if ((c & 0xC0) != 0x80) {
+        ++*over;
+      }
+    };
+    for (int c; (c = get()) >= 0;) {
       if (in_quotes) {
         if (c != '"') {
           if (c == '\n') ++*line;
-          if (c != '\0') field->push_back(c);
-        } else if (i_ < text_.size() && text_[i_] == '"') {
-          field->push_back('"');
+          if (c != '\0') keep(c);
+        } else if (peek() == '"') {
+          keep('"');
           ++i_;
         } else {
           in_quotes = false;
         }
       } else if (c == '"') {
         in_quotes = *quoted = true;
-      } else if (c == delimiter_) {
+        opened = *line;
+      } else if (c == static_cast<unsigned char>(delimiter_)) {
         return delimiter_;
       } else if (c == '\r' || c == '\n') {
-        if (c == '\r' && i_ < text_.size() && text_[i_] == '\n') ++i_;
+        if (c == '\r' && peek() == '\n') ++i_;
         return '\n';
       } else if (c != '\0') {
-        field->push_back(c);
+        keep(c);
       }
     }
+    if (in_quotes) open_quote_ = opened;
     return '\n';
   }
 
-  void store(uint16_t row, uint8_t column, const std::string& utf8, bool quoted) {
+  void store(uint16_t row, uint8_t column, const std::string& utf8, size_t over, bool quoted) {
     CsvCell cell;
     cell.row = row;
     cell.column = column;
-    cell.number = !quoted && csv_is_number(utf8);
+    cell.number = !quoted && over == 0 && csv_is_number(utf8);
     if (cell.number) {
       cell.text = trimmed(utf8);
     } else {
       cell.text = charset_.from_utf8(utf8, &cell.lost);
       out_->lost += cell.lost;
     }
-    if (cell.text.size() > kCsvFieldMax) {
-      cell.length = cell.text.size();
-      cell.text.resize(kCsvFieldMax);
+    if (cell.text.size() > kCsvFieldMax || over > 0) {
+      cell.length = cell.text.size() + over;
+      cell.text.resize(std::min(cell.text.size(), kCsvFieldMax));
       cell.number = false;
       ++out_->cut;
     }
     out_->cells.push_back(std::move(cell));
   }
 
-  std::string_view text_;
+  const CsvPieces& pieces_;
   const Charset& charset_;
   char delimiter_;
   CsvRead* out_;
+  std::string piece_;
   size_t i_ = 0;
+  bool ended_ = false, failed_ = false;
+  std::string why_;
+  size_t open_quote_ = 0;
 };
 
 }  // namespace
@@ -227,8 +288,19 @@ bool store_csv(host::Session& session, const CsvRead& read, std::string* error) 
 
 bool read_csv(std::string_view text, const Charset& charset, CsvRead* out, std::string* error,
               char delimiter) {
+  // A final ^Z is skipped as the reader skips one at the end of its pieces.
+  const CsvPieces whole = [&text](std::string* piece, bool* last, std::string*) {
+    piece->assign(text);
+    *last = true;
+    return true;
+  };
+  return read_csv(whole, charset, out, error, delimiter);
+}
+
+bool read_csv(const CsvPieces& pieces, const Charset& charset, CsvRead* out, std::string* error,
+              char delimiter) {
   *out = CsvRead();
-  return Reader(text, charset, delimiter, out).run(error);
+  return Reader(pieces, charset, delimiter, out).run(error);
 }
 
 }  // namespace tolva

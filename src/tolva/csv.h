@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -70,8 +71,20 @@ struct CsvRead {
 // NUL characters dropped, as a cell's text cannot hold them), its fields
 // separated by `delimiter`.
 // False, with the line and the reason in `error`, for more fields in a
-// record than the sheet has columns, or more records than it has rows.
+// record than the sheet has columns, more records than it has rows, or a
+// quote opened and never closed.
 bool read_csv(std::string_view text, const Charset& charset, CsvRead* out, std::string* error,
+              char delimiter = ',');
+
+// The same for a text given a piece at a time: `pieces` puts the next
+// UTF-8 text in `*piece` and sets `*last` with the last one, or returns
+// false with the reason. The reader holds one piece and one field (at most
+// four times kCsvFieldMax bytes: the characters past them are counted for
+// the report, not kept), so a file is read through a fixed buffer whatever
+// its size. A quote still open at the end of the text is refused with the
+// line it opened on.
+using CsvPieces = std::function<bool(std::string* piece, bool* last, std::string* why)>;
+bool read_csv(const CsvPieces& pieces, const Charset& charset, CsvRead* out, std::string* error,
               char delimiter = ',');
 
 // Puts the cells read into the session's sheet, each checked as StoreCell

@@ -129,6 +129,73 @@ size_t first_bad_utf8(std::string_view text) {
   return std::string_view::npos;
 }
 
+bool CsvBytesToUtf8::start(const CodePageInfo* encoding, std::string* why) {
+  converting_ = encoding != nullptr;
+  return !converting_ || charset_.load(*encoding, why);
+}
+
+bool CsvBytesToUtf8::take(std::string_view piece, bool last, std::string* utf8, std::string* why) {
+  std::string joined;
+  std::string_view bytes = piece;
+  if (!carry_.empty()) {
+    joined = carry_ + std::string(piece);
+    carry_.clear();
+    bytes = joined;
+  }
+  if (first_) {
+    // The byte order mark, once its three bytes are at hand.
+    if (!last && bytes.size() < 3 && std::string_view("\xEF\xBB\xBF").starts_with(bytes)) {
+      carry_.assign(bytes);
+      return true;
+    }
+    first_ = false;
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+      bytes.remove_prefix(3);
+    }
+  }
+  if (converting_) {
+    *utf8 += charset_.to_utf8(bytes);
+    return true;
+  }
+  // A character whose bytes go on in the next piece waits for them.
+  if (!last) {
+    size_t lead = bytes.size();
+    for (size_t k = 0; k < 3 && lead > 0; ++k) {
+      --lead;
+      if ((uint8_t(bytes[lead]) & 0xC0) != 0x80) break;
+    }
+    if (lead < bytes.size()) {
+      const uint8_t b = uint8_t(bytes[lead]);
+      const size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+      if (lead + length > bytes.size()) {
+        carry_.assign(bytes.substr(lead));
+        bytes = bytes.substr(0, lead);
+      }
+    }
+  }
+  const size_t bad = first_bad_utf8(bytes);
+  const size_t counted = bad == std::string_view::npos ? bytes.size() : bad;
+  for (size_t i = 0; i < counted; ++i) {
+    if (bytes[i] == '\n') {
+      ++line_;
+      column_ = 1;
+    } else if ((uint8_t(bytes[i]) & 0xC0) != 0x80) {
+      ++column_;
+    }
+  }
+  if (bad == std::string_view::npos) {
+    offset_ += bytes.size();
+    utf8->append(bytes);
+    return true;
+  }
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "0x%02X", unsigned(uint8_t(bytes[bad])));
+  *why = "not UTF-8: line " + std::to_string(line_) + ", column " + std::to_string(column_) +
+         " (byte " + std::to_string(offset_ + bad) + ") holds " + hex +
+         "; --csv-encoding names the file's code page (latin1, cp1252, cp850 ...)";
+  return false;
+}
+
 bool csv_bytes_to_utf8(std::string_view bytes, const CodePageInfo* encoding, std::string* utf8,
                        std::string* why) {
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);

@@ -44,6 +44,24 @@ const char* delimiter_name(char delimiter);
 bool csv_bytes_to_utf8(std::string_view bytes, const CodePageInfo* encoding, std::string* utf8,
                        std::string* why);
 
+// The same for a file given a piece at a time: each piece's bytes as UTF-8
+// (a character cut by the piece's end waits for the next piece), the
+// places of the message counted from the file's start.
+class CsvBytesToUtf8 {
+ public:
+  // False with the reason when `encoding` cannot be loaded.
+  bool start(const CodePageInfo* encoding, std::string* why);
+  // The next `bytes` (`last`: the file ends with them) appended to `*utf8`.
+  bool take(std::string_view bytes, bool last, std::string* utf8, std::string* why);
+
+ private:
+  bool converting_ = false;
+  Charset charset_;
+  bool first_ = true;
+  std::string carry_;  // a character's first bytes, cut by a piece's end
+  size_t line_ = 1, column_ = 1, offset_ = 0;
+};
+
 // The first place where `text` is not valid UTF-8 (its byte offset), or
 // npos.
 size_t first_bad_utf8(std::string_view text);

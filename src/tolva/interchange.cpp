@@ -2,7 +2,9 @@
 
 #include <strings.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "addin/sheet_settings.h"
 #include "sheet/address.h"
@@ -142,19 +144,85 @@ bool load_csv_file(host::Session& session, const std::string& path, CsvRead* rea
   return load_csv_file(session, path, TextSettings(), read, why);
 }
 
+namespace {
+
+// A CSV file read a piece at a time as UTF-8 (csv.h's CsvPieces), the
+// first pieces kept until the delimiter is guessed from them.
+class CsvFile {
+ public:
+  static constexpr size_t kChunk = 65536;
+  // The most of the file's start the delimiter is guessed from.
+  static constexpr size_t kSniffBytes = 1 << 20;
+
+  ~CsvFile() {
+    if (f_) std::fclose(f_);
+  }
+  bool open(const std::string& path, const CodePageInfo* encoding, std::string* why) {
+    f_ = std::fopen(path.c_str(), "rb");
+    if (!f_) {
+      *why = std::strerror(errno);
+      return false;
+    }
+    return text_.start(encoding, why);
+  }
+  // The file's start, up to kSniffBytes (read now, given again as the
+  // first piece).
+  bool start(std::string* why) {
+    while (!ended_ && head_.size() < kSniffBytes) {
+      if (!read(&head_, why)) return false;
+    }
+    return true;
+  }
+  const std::string& head() const { return head_; }
+  bool next(std::string* piece, bool* last, std::string* why) {
+    piece->clear();
+    if (!head_.empty()) {
+      piece->swap(head_);
+      head_.clear();
+    } else if (!ended_ && !read(piece, why)) {
+      return false;
+    }
+    *last = ended_ && head_.empty();
+    return true;
+  }
+
+ private:
+  bool read(std::string* utf8, std::string* why) {
+    char chunk[kChunk];
+    const size_t n = std::fread(chunk, 1, sizeof chunk, f_);
+    if (n < sizeof chunk) {
+      if (std::ferror(f_)) {
+        *why = "a read of the file failed";
+        return false;
+      }
+      ended_ = true;
+    }
+    return text_.take(std::string_view(chunk, n), ended_, utf8, why);
+  }
+
+  FILE* f_ = nullptr;
+  CsvBytesToUtf8 text_;
+  std::string head_;
+  bool ended_ = false;
+};
+
+}  // namespace
+
 bool load_csv_file(host::Session& session, const std::string& path, const TextSettings& settings,
                    CsvRead* read, std::string* why) {
-  std::string bytes, text;
-  if (!read_whole_file(path, &bytes, why)) return false;
-  if (!csv_bytes_to_utf8(bytes, settings.csv_encoding, &text, why)) return false;
+  CsvFile file;
+  if (!file.open(path, settings.csv_encoding, why) || !file.start(why)) return false;
   char delimiter = settings.delimiter;
   DelimiterGuess guess;
   if (delimiter == 0 && is_tsv_name(path)) delimiter = '\t';
   if (delimiter == 0) {
-    guess = guess_delimiter(text);
+    guess = guess_delimiter(file.head());
     delimiter = guess.delimiter;
   }
-  if (!read_csv(text, text_charset(), read, why, delimiter)) return false;
+  const CsvPieces pieces = [&file](std::string* piece, bool* last, std::string* reason) {
+    return file.next(piece, last, reason);
+  };
+  if (!read_csv(pieces, text_charset(), read, why, delimiter)) return false;
   if (!guess.sure) {
     read->warnings.push_back(std::string("the delimiter, taken to be the ") +
                              delimiter_name(delimiter) + ", is a guess: its first " +

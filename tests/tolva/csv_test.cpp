@@ -45,7 +45,6 @@ TEST(CsvRead, FieldsQuotesAndLineEnds) {
       {"\"\",x", {"R1C1 L ''", "R1C2 L 'x'"}},
       {"\"12\",12", {"R1C1 L '12'", "R1C2 N '12'"}},
       {"\"ab\"c,d", {"R1C1 L 'abc'", "R1C2 L 'd'"}},
-      {"\"open", {"R1C1 L 'open'"}},
       {"\xEF\xBB\xBFid\n", {"R1C1 L 'id'"}},
       {"a\n\x1A", {"R1C1 L 'a'"}},
       {" a ,\t", {"R1C1 L ' a '", "R1C2 L '\t'"}},
@@ -93,6 +92,77 @@ TEST(CsvRead, LongFieldsAreCutToTheCellsRoom) {
   EXPECT_EQ(got.cells[1].text, std::string(255, '7'));
   EXPECT_FALSE(got.cells[1].number);
   EXPECT_EQ(got.cut, 2u);
+}
+
+// A field past what a cell holds is not held whole: its characters past
+// four times a cell's room are counted (the report gives the field's whole
+// length) and the reading goes on at the next field.
+TEST(CsvRead, AHugeFieldIsCountedNotHeld) {
+  tolva::CsvRead got;
+  std::string error;
+  const std::string huge(3000000, 'h');
+  ASSERT_TRUE(tolva::read_csv("\"" + huge + "\",2\n\"\xC3\xA9" + huge + "\"", tolva::Charset(),
+                              &got, &error));
+  ASSERT_EQ(got.cells.size(), 3u);
+  EXPECT_EQ(got.cells[0].text, std::string(255, 'h'));
+  EXPECT_EQ(got.cells[0].length, huge.size());
+  EXPECT_TRUE(got.cells[1].number);
+  EXPECT_EQ(got.cells[2].text, "\x82" + std::string(254, 'h'));
+  EXPECT_EQ(got.cells[2].length, huge.size() + 1);
+  EXPECT_EQ(got.cut, 2u);
+}
+
+// A quote that is never closed would make the rest of the file one cell:
+// it is refused, naming the line it opened on.
+TEST(CsvRead, AQuoteNeverClosedIsRefusedWithItsLine) {
+  tolva::CsvRead got;
+  std::string error;
+  for (const char* text : {"\"open", "a,b\nc,\"d\ne\nf,g", "x\n\"\"\"\n"}) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(tolva::read_csv(text, tolva::Charset(), &got, &error));
+  }
+  EXPECT_FALSE(tolva::read_csv("a,b\nc,\"d\ne\nf,g", tolva::Charset(), &got, &error));
+  EXPECT_EQ(error, "line 2: a quote opened here is never closed");
+  // Closed at the very end, or before a final ^Z, it is a field.
+  EXPECT_TRUE(tolva::read_csv("\"a\nb\"\x1A", tolva::Charset(), &got, &error)) << error;
+  ASSERT_EQ(got.cells.size(), 1u);
+  EXPECT_EQ(got.cells[0].text, "a\nb");
+}
+
+// Pieces of any length give the cells the whole text gives: a quote, a
+// CR LF, a doubled quote or a UTF-8 character cut between two pieces.
+TEST(CsvRead, PiecesOfAnyLengthGiveTheWholeTextsCells) {
+  const std::string text =
+      "\xEF\xBB\xBFid,\"n\"\"a,me\"\r\n1,Caf\xC3\xA9\r\n\"two\r\nlines\",x\x1A";
+  const auto cells = [](const tolva::CsvRead& r) {
+    std::vector<std::string> out;
+    for (const tolva::CsvCell& c : r.cells) out.push_back(c.text);
+    return out;
+  };
+  tolva::CsvRead whole, pieced;
+  std::string error;
+  ASSERT_TRUE(tolva::read_csv(text, tolva::Charset(), &whole, &error)) << error;
+  for (size_t n = 1; n <= 4; ++n) {
+    SCOPED_TRACE(n);
+    size_t at = 0;
+    const tolva::CsvPieces pieces = [&](std::string* piece, bool* last, std::string*) {
+      piece->assign(text.substr(at, n));
+      at += piece->size();
+      *last = at >= text.size();
+      return true;
+    };
+    ASSERT_TRUE(tolva::read_csv(pieces, tolva::Charset(), &pieced, &error)) << error;
+    EXPECT_EQ(cells(pieced), cells(whole));
+  }
+  EXPECT_EQ(cells(whole),
+            (std::vector<std::string>{"id", "n\"a,me", "1", "Caf\x82", "two\r\nlines", "x"}));
+  // A piece that cannot be read ends the reading with its reason.
+  const tolva::CsvPieces failing = [](std::string*, bool*, std::string* why) {
+    *why = "a read of the file failed";
+    return false;
+  };
+  EXPECT_FALSE(tolva::read_csv(failing, tolva::Charset(), &pieced, &error));
+  EXPECT_EQ(error, "a read of the file failed");
 }
 
 TEST(CsvRead, MoreColumnsOrRowsThanTheSheetHasAreRefused) {
