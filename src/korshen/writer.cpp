@@ -2,6 +2,7 @@
 
 #include "addin/decimal.h"
 #include "korshen/encoder.h"
+#include "sheet/cell_view.h"
 
 namespace korshen {
 namespace {
@@ -152,11 +153,11 @@ void write_range(ByteSink& out, CellWalk& cells) {
 void save_cell(ByteSink& out, const uint8_t* record, size_t available, WorksheetKind kind) {
   Record r(record, available);
   const uint8_t cell_kind = r.byte(kRecordKind);
-  if (!(cell_kind & 0x80)) {
+  if (sheet::kind_is_label(cell_kind)) {
     write_label(out, r);
-  } else if (cell_kind & 0x40) {
+  } else if (sheet::kind_is_binary(cell_kind)) {
     write_number(out, r, stored_real(r, kRecordValue));
-  } else if (!(cell_kind & 0x01)) {
+  } else if (sheet::kind_is_number_text(cell_kind)) {
     write_text_number(out, r);
   } else {
     write_formula(out, r, kind);
