@@ -2,7 +2,7 @@
 // python3-dbfread, skipped where it is missing): every table dbfread reads
 // gives the same values in tolva, field by field, memo texts included; and
 // the memo texts of a table converted to .DBF and to .xlsx read back from
-// the saved files with dbfread and openpyxl.
+// the saved files with dbfread, LibreOffice and openpyxl.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -151,6 +151,17 @@ TEST(DbasePeers, MemoTextsTravelToDbfAndXlsx) {
     ASSERT_EQ(run("cd '" + dir.path() + "' && " + kPython + " xl.py >xl.txt"), 0);
     // iii.dbf names code page 1252 in its header.
     EXPECT_EQ(read_file(dir.file("xl.txt")), "NOTE\nthree\nNone\ncaf\xC3\xA9\n");
+  }
+  // LibreOffice's dBASE import reads the saved table with its memo texts.
+  if (run("command -v soffice >/dev/null 2>&1") == 0) {
+    ASSERT_EQ(
+        run("cd '" + dir.path() + "' && soffice -env:UserInstallation=file://" + dir.path() +
+            "/lo-profile --headless --convert-to csv --outdir lo out.dbf " + ">/dev/null 2>&1"),
+        0);
+    const std::string lo = read_file(dir.file("lo/out.csv"));
+    EXPECT_NE(lo.find("alpha"), std::string::npos) << lo;
+    EXPECT_NE(lo.find(",note one"), std::string::npos) << lo;
+    EXPECT_NE(lo.find("," + std::string(300, 'n') + "!"), std::string::npos) << lo;
   }
   // A worksheet holds no memo text: the report says so.
   ASSERT_EQ(run("cd '" + dir.path() + "' && '" + kTolva + "' convert iv.dbf out.wk1 2>err.txt"), 0);

@@ -135,6 +135,23 @@ TEST(DbaseTable, ReadsTablesOtherProgramsWrote) {
   EXPECT_EQ(vfp->sink.widths, (std::vector<uint8_t>{10, 20, 6, 8, 8, 19, 20, 11, 1, 0, 12, 8, 0}));
 }
 
+TEST(DbaseTable, TablesOfTheLaterLayoutsAreKnownByTheirHead) {
+  const auto head_of = [](const std::string& file) {
+    const std::string bytes = read_file(kData + file);
+    return tolva::dbase::looks_like_table(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                          std::min<size_t>(bytes.size(), 64), bytes.size());
+  };
+  EXPECT_TRUE(head_of("kordave/data/d11.dbf"));
+  EXPECT_TRUE(head_of("kordave/data/vfp3.dbf"));
+  EXPECT_TRUE(head_of("tolva/data/dbase/iv.dbf"));
+  EXPECT_FALSE(head_of("kordave/data/write.dbf"));  // KORDAVE's own
+  const std::string cut = read_file(kData + "kordave/data/vfp3.dbf").substr(0, 100);
+  EXPECT_FALSE(
+      tolva::dbase::looks_like_table(reinterpret_cast<const uint8_t*>(cut.data()), 64, cut.size()));
+  EXPECT_FALSE(
+      tolva::dbase::looks_like_table(reinterpret_cast<const uint8_t*>("0 text here"), 11, 11));
+}
+
 TEST(DbaseTable, TableWithoutRecordsIsItsRowOfFieldNames) {
   const auto loaded = load(read_file(kData + "tolva/data/dbase/empty.dbf"));
   ASSERT_EQ(loaded->status, TableStatus::kRead);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tolva/dbase/table_reader.h"
 #include "tolva/faces.h"
 #include "tolva/file_probe.h"
 
@@ -61,6 +62,11 @@ bool identify(const std::string& path, Identity* identity, std::string* error) {
   // By content first (the add-ins' signatures, then tolva's JSON Lines),
   // then by name: the add-ins' formats without a signature, and CSV.
   if (by_face(h, path, false, identity)) return true;
+  // The later layouts of the dBASE family, which tolva reads itself.
+  if (dbase::looks_like_table(h.bytes, h.count, h.size)) {
+    identity->format = ".DBF";
+    return true;
+  }
   if (sheet_lines(h)) {
     identity->format = ".JSONL";
     identity->what = "JSON Lines of a sheet";

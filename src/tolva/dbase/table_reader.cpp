@@ -329,6 +329,20 @@ std::string currency_text(int64_t units) {
   return text;
 }
 
+bool looks_like_table(const uint8_t* head, size_t count, uint64_t size) {
+  if (count < kRecordLengthAt + 2) return false;
+  const Layout* layout = layout_of(head[0]);
+  if (layout == nullptr || layout->family == Family::kDbase2 || layout->family == Family::kDbase3) {
+    return false;
+  }
+  const uint8_t month = head[2], day = head[3];
+  if (month < 1 || month > 12 || day < 1 || day > 31) return false;
+  const uint32_t header_length = le16(head + kHeaderLengthAt);
+  const uint32_t record_length = le16(head + kRecordLengthAt);
+  return header_length >= uint32_t(layout->fixed_size) + layout->descriptor_size + 1 &&
+         record_length >= 2 && size >= header_length;
+}
+
 TableStatus read_header(std::string_view table, TableHeader* header) {
   const uint8_t* data = reinterpret_cast<const uint8_t*>(table.data());
   const size_t size = table.size();

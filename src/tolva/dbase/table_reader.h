@@ -74,6 +74,14 @@ enum class TableStatus : uint8_t {
   kCellRefused,     // the sheet refused a cell
 };
 
+// Whether the first `count` bytes of a file of `size` bytes are the head of
+// a table of the family tolva's reader takes beyond KORDAVE's (dBASE IV and
+// 7, FoxBASE+, FoxPro, Visual FoxPro): a version byte of those layouts, a
+// valid month and day of last update, a header length that holds at least
+// one descriptor and its end mark, a record length of 2 or more, a file
+// that holds the header. For naming files by their content.
+bool looks_like_table(const uint8_t* head, size_t count, uint64_t size);
+
 // Reads the header. `header` is large (kMaxFields descriptors): keep one.
 TableStatus read_header(std::string_view table, TableHeader* header);
 
