@@ -21,6 +21,7 @@
 #include "linux_files/temporary.h"
 #include "pc/le_bytes.h"
 #include "sheet/address.h"
+#include "sheet/cell_view.h"
 #include "tolva/dbase/memo_writer.h"
 #include "tolva/dbase/table_load.h"
 #include "tolva/faces.h"
@@ -220,19 +221,19 @@ bool load(host::Session& s, const std::string& path, const std::string& shown,
 
 // Keeps only the cells of `range` in the sheet, in their places.
 void keep_range(host::Session& s, const tolva::ShowRange& range) {
-  host::Sheet* sheet = host::resident_sheet();
-  if (!sheet) return;
+  host::Sheet* shown = s.sheet();
+  if (!shown) return;
   const host::CellStore all = s.take_cells();
   host::CellStore kept;
   for (size_t i = 0; i < all.count(); ++i) {
-    const std::span<const uint8_t> r = all.record_at(i);
-    const uint16_t row = pc::le16(&r[2]);
-    const uint8_t column = r[4];
+    const sheet::CellView c(all.record_at(i));
+    const uint16_t row = c.row();
+    const uint8_t column = c.column();
     if (row < range.top || (range.bottom && row > range.bottom)) continue;
     if (column < range.left || (range.right && column > range.right)) continue;
-    kept.put(all.key_at(i), r.data(), static_cast<uint16_t>(r.size()), UINT64_MAX);
+    kept.put(c.key(), c.bytes().data(), static_cast<uint16_t>(c.bytes().size()), UINT64_MAX);
   }
-  sheet->cells = std::move(kept);
+  shown->cells = std::move(kept);
 }
 
 // What the load of `path` did not take into the sheet: a CSV file's
