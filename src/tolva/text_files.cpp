@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "linux_files/temporary.h"
+#include "linux_files/write_all.h"
 
 namespace tolva {
 
@@ -39,18 +40,11 @@ bool write_file_replacing(const std::string& path, const std::string& bytes, std
     *why = std::string("cannot create it: ") + std::strerror(errno);
     return false;
   }
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += size_t(n);
-  }
+  const bool written = linux_files::write_all(fd, bytes);
   const int write_errno = errno;
   const bool closed = ::close(fd) == 0;
-  if (done != bytes.size() || !closed) {
-    *why = std::string("cannot write it: ") +
-           std::strerror(done != bytes.size() ? (write_errno ? write_errno : ENOSPC) : errno);
+  if (!written || !closed) {
+    *why = std::string("cannot write it: ") + std::strerror(!written ? write_errno : errno);
     linux_files::discard_temporary(temp);
     return false;
   }

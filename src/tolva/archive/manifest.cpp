@@ -12,6 +12,7 @@
 #include <ctime>
 #include <map>
 
+#include "linux_files/write_all.h"
 #include "tolva/json.h"
 
 namespace tolva::archive {
@@ -86,17 +87,6 @@ std::string folder_of(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-bool write_all(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace
@@ -280,7 +270,7 @@ bool ManifestWriter::open(const std::string& path, bool keep, uint64_t keep_byte
 }
 
 bool ManifestWriter::append(const std::string& line, std::string* error) {
-  if (!write_all(fd_, line)) {
+  if (!linux_files::write_all(fd_, line)) {
     *error = std::strerror(errno ? errno : EIO);
     return false;
   }
@@ -311,7 +301,7 @@ bool replace_file(const std::string& path, const std::string& text, std::string*
     *error = std::strerror(errno);
     return false;
   }
-  const bool written = write_all(fd, text) && ::fsync(fd) == 0;
+  const bool written = linux_files::write_all(fd, text) && ::fsync(fd) == 0;
   const int saved = errno;
   ::close(fd);
   if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {

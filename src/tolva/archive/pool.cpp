@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "linux_files/write_all.h"
+
 namespace tolva::archive {
 namespace {
 
@@ -40,17 +42,6 @@ void close_all(Running& r) {
   }
 }
 
-bool write_all(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 [[noreturn]] void child(const Running& r, const Task& task, const sigset_t& mask) {
   ::sigprocmask(SIG_SETMASK, &mask, nullptr);
   ::signal(SIGINT, SIG_DFL);
@@ -62,7 +53,7 @@ bool write_all(int fd, const std::string& text) {
   const int status = task(r.index, &result);
   std::fflush(stdout);
   std::fflush(stderr);
-  write_all(r.result, result);
+  linux_files::write_all(r.result, result);
   ::_exit(status);
 }
 
