@@ -13,9 +13,11 @@ namespace {
 
 constexpr unsigned long kSheetRows = 65535;  // rows 1 to 65535
 
+// tolva reads the later layouts of the family itself (src/tolva/dbase); the
+// format's line says so.
 const addin::FileFormat kFormats[] = {
     {.extension = ".DBF",
-     .description = "dBASE II or III table (dBASE III written)",
+     .description = "dBASE II to 7 or FoxPro table (dBASE III written)",
      .widens_numbers = true},
 };
 

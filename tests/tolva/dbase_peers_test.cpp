@@ -170,4 +170,30 @@ TEST(DbasePeers, MemoTextsTravelToDbfAndXlsx) {
             "carried: NOTE (column C)\n");
 }
 
+// dBASE 7 names its language driver ("DBWINUS0": code page 1252); a
+// table saved from it gets that code page's byte.
+TEST(DbaseTables, Dbase7DriverNameAndDeletedRecordsEndToEnd) {
+  TempDir dir;
+  std::string d7 = make_table(0x04, {{"NAME", 'C', 4}}, {" M\xFCll", "*gone", " Bob "});
+  d7.replace(32, 8, "DBWINUS0");
+  write_file(dir.file("d7.dbf"), d7);
+  ASSERT_EQ(
+      run("cd '" + dir.path() + "' && '" + kTolva + "' convert d7.dbf out.dbf >out.txt 2>err.txt"),
+      0);
+  EXPECT_EQ(read_file(dir.file("out.dbf"))[29], '\x03');
+  EXPECT_EQ(read_file(dir.file("err.txt")),
+            "tolva: warning: d7.dbf: 1 deleted record loaded as an empty row: row 3\n");
+  ASSERT_EQ(run("cd '" + dir.path() + "' && '" + kTolva +
+                "' dump --csv --deleted skip d7.dbf >out.csv 2>err.txt"),
+            0);
+  EXPECT_EQ(read_file(dir.file("out.csv")), "NAME\nM\xC3\xBCll\nBob \n");
+  EXPECT_EQ(read_file(dir.file("err.txt")),
+            "tolva: warning: d7.dbf: 1 deleted record left out (--deleted skip): record 2\n");
+  EXPECT_EQ(run("cd '" + dir.path() + "' && '" + kTolva +
+                "' dump --deleted maybe d7.dbf >/dev/null 2>err.txt"),
+            2);
+  EXPECT_EQ(read_file(dir.file("err.txt")),
+            "tolva: dump: --deleted takes keep or skip, not maybe (tolva --help explains)\n");
+}
+
 }  // namespace

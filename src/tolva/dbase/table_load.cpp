@@ -7,6 +7,7 @@
 #include "kordave/face.h"
 #include "sheet/address.h"
 #include "sheet/cell_record.h"
+#include "tolva/dbase/driver_names.h"
 #include "tolva/dbase/field_types.h"
 #include "tolva/file_probe.h"
 #include "tolva/jsonl.h"
@@ -104,8 +105,18 @@ bool load_table_file(host::Session& session, const std::string& path, const Text
     }
   }
 
+  // dBASE 7 names its language driver instead of giving its byte.
+  TextSettings chosen = settings;
+  if (header->driver == 0 && header->layout->family == dbase::Family::kDbase7 &&
+      bytes.size() >= dbase::kDriverNameAt + dbase::kDriverNameSize &&
+      settings.encoding == nullptr) {
+    const char* name = dbase::code_page_of_driver_name(
+        std::string_view(bytes).substr(dbase::kDriverNameAt, dbase::kDriverNameSize));
+    chosen.encoding = name ? find_code_page(name) : nullptr;
+    if (chosen.encoding) load->driver = chosen.encoding->driver;
+  }
   std::vector<std::string> warnings;
-  if (!choose_code_page(settings, header->driver, &warnings, why)) return false;
+  if (!choose_code_page(chosen, header->driver, &warnings, why)) return false;
   for (std::string& w : warnings) load->warnings.push_back(std::move(w));
 
   std::string memo_bytes;
