@@ -32,14 +32,14 @@ enum class NumberStyle {
   kDateDm,
   kDateMy,
   // The worksheet's own formats, from a kept format byte.
-  kDateMdy,       // 07/03/96
-  kDateMd,        // 07/03
-  kTimeHmsAmPm,   // 01:30:00 PM
-  kTimeHmAmPm,    // 01:30 PM
-  kTimeHms,       // 13:30:00
-  kTimeHm,        // 13:30
-  kHidden,        // nothing shown
-  kText,          // a formula's text, a number as general
+  kDateMdy,      // 07/03/96
+  kDateMd,       // 07/03
+  kTimeHmsAmPm,  // 01:30:00 PM
+  kTimeHmAmPm,   // 01:30 PM
+  kTimeHms,      // 13:30:00
+  kTimeHm,       // 13:30
+  kHidden,       // nothing shown
+  kText,         // a formula's text, a number as general
 };
 
 struct DisplayFormat {

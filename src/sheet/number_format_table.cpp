@@ -22,27 +22,27 @@ const size_t kBitCodeCount = sizeof kBitCodes / sizeof kBitCodes[0];
 const NumberStyle kBitCodeOther = NumberStyle::kFixed;
 
 const WorksheetType kWorksheetTypes[8] = {
-    {true, kFormatFixed},      // 0 fixed
-    {true, kFormatScientific}, // 1 scientific
-    {true, kFormatCurrency},   // 2 currency
-    {true, kFormatPercent},    // 3 percent
-    {true, kFormatComma},      // 4 comma
-    {false, kFormatDefault},   // 5 not used
-    {false, kFormatDefault},   // 6 not used
-    {false, kFormatDefault},   // 7 special: by number
+    {true, kFormatFixed},       // 0 fixed
+    {true, kFormatScientific},  // 1 scientific
+    {true, kFormatCurrency},    // 2 currency
+    {true, kFormatPercent},     // 3 percent
+    {true, kFormatComma},       // 4 comma
+    {false, kFormatDefault},    // 5 not used
+    {false, kFormatDefault},    // 6 not used
+    {false, kFormatDefault},    // 7 special: by number
 };
 
 const uint8_t kWorksheetSpecialCodes[16] = {
-    kFormatDefault, kFormatDefault, kFormatDateDmy, kFormatDateDm, kFormatDateMy, kFormatDefault,
+    kFormatDefault, kFormatDefault, kFormatDateDmy, kFormatDateDm,  kFormatDateMy,  kFormatDefault,
     kFormatDefault, kFormatDefault, kFormatDefault, kFormatDefault, kFormatDefault, kFormatDefault,
     kFormatDefault, kFormatDefault, kFormatDefault, kFormatDefault,
 };
 
 const SavedStyle kSavedStyles[] = {
-    {NumberStyle::kFixed, 0x00, 0},       {NumberStyle::kScientific, 0x10, 0},
-    {NumberStyle::kCurrency, 0x20, 0},    {NumberStyle::kPercent, 0x30, 0},
-    {NumberStyle::kComma, 0x40, 0},       {NumberStyle::kDateDmy, 0, 0xF2},
-    {NumberStyle::kDateDm, 0, 0xF3},      {NumberStyle::kDateMy, 0, 0xF4},
+    {NumberStyle::kFixed, 0x00, 0},    {NumberStyle::kScientific, 0x10, 0},
+    {NumberStyle::kCurrency, 0x20, 0}, {NumberStyle::kPercent, 0x30, 0},
+    {NumberStyle::kComma, 0x40, 0},    {NumberStyle::kDateDmy, 0, 0xF2},
+    {NumberStyle::kDateDm, 0, 0xF3},   {NumberStyle::kDateMy, 0, 0xF4},
 };
 const size_t kSavedStyleCount = sizeof kSavedStyles / sizeof kSavedStyles[0];
 

@@ -108,9 +108,9 @@ TEST(NumberFormat, EachFormatCode) {
   const struct {
     uint8_t byte;
     const char* excel;
-  } own[] = {{0xF9, "mm/dd/yy"},    {0x7A, "mm/dd"},       {0xF7, "hh:mm:ss AM/PM"},
-             {0xF8, "hh:mm AM/PM"}, {0xFB, "hh:mm:ss"},    {0xFC, "hh:mm"},
-             {0xF6, ";;;"},         {0xF5, "@"},           {0xF1, "General"}};
+  } own[] = {{0xF9, "mm/dd/yy"},    {0x7A, "mm/dd"},    {0xF7, "hh:mm:ss AM/PM"},
+             {0xF8, "hh:mm AM/PM"}, {0xFB, "hh:mm:ss"}, {0xFC, "hh:mm"},
+             {0xF6, ";;;"},         {0xF5, "@"},        {0xF1, "General"}};
   for (const auto& c : own) {
     sheet::DisplayFormat f;
     ASSERT_TRUE(sheet::worksheet_own_format(c.byte, &f)) << int{c.byte};
