@@ -472,10 +472,12 @@ int convert_batch(const BatchOptions& o) {
   std::vector<std::pair<std::string, std::string>> printed(items.size());
   size_t next_shown = 0;
   Progress progress(isatty(2) && !o.convert.quiet, tasks.size(), total_bytes);
+  const bool stdout_terminal = isatty(1) != 0;
   auto show_ready = [&]() {
     while (next_shown < items.size() && have[next_shown]) {
       const auto& [out, err] = printed[next_shown];
-      if (!out.empty() || !err.empty()) progress.clear();
+      // The progress line gives way to text that goes to the terminal.
+      if (!err.empty() || (!out.empty() && stdout_terminal)) progress.clear();
       std::fwrite(out.data(), 1, out.size(), stdout);
       std::fflush(stdout);
       std::fwrite(err.data(), 1, err.size(), stderr);
@@ -542,7 +544,7 @@ int convert_batch(const BatchOptions& o) {
         progress.done(size_of(items[i].entry.path), r.outcome == ar::Outcome::kRefused);
         keep(i, r, !kept_earlier);
         show_ready();
-        progress.draw(true);
+        progress.draw(false);
       },
       [&]() { progress.draw(false); }, &g_stop, &error);
   progress.clear();

@@ -131,6 +131,7 @@ def main():
     cores = len(os.sched_getaffinity(0))
     jobs_list = [cores if j == "all" else int(j) for j in args.jobs.split(",")]
     rng = random.Random(26)
+    load_at_start = os.getloadavg()[0]
     scratch = tempfile.mkdtemp(prefix="archive_bench.")
     try:
         tree = os.path.join(scratch, "tree")
@@ -191,8 +192,10 @@ def main():
             if not label.startswith("tolva"):
                 lines.append("tolva (best) is %.0f x faster than %s to .%s" % (seconds / best[ext], label, ext))
         report = "\n".join(table) + "\n\n" + "\n".join("- " + l for l in lines) + "\n"
-        head = ("%d files, %.1f MB, on %d processors (%s); tolva %s.\n\n" %
-                (args.files, size / 1e6, cores, os.uname().machine,
+        head = ("%d files, %.1f MB, on %d processors (%s), load average %.1f at the start and "
+                "%.1f at the end (the machine is shared); %s.\n\n" %
+                (args.files, size / 1e6, cores, os.uname().machine, load_at_start,
+                 os.getloadavg()[0],
                  subprocess.run([tolva, "--version"], capture_output=True, text=True).stdout.strip()))
         print(head + report)
         if args.write_doc:

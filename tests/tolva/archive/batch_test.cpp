@@ -332,3 +332,24 @@ TEST(ConvertTree, WorkersOfGnuParallelAndTheirManifestsMerged) {
 }
 
 }  // namespace
+
+namespace {
+
+// The progress line on a terminal (through script(1), which gives the run
+// one), updated in place; none when standard error is a file, or with -q.
+TEST(ConvertTree, AProgressLineOnlyOnATerminal) {
+  if (std::system("script --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1)";
+  TempDir dir;
+  make_tree(dir.file("tree"));
+  const std::string args = "convert tree --to csv -o out --jobs 2";
+  Outcome r = run(dir, "script -qec \"'" + kTolva + "' " + args + " >/dev/null\" /dev/null");
+  EXPECT_NE(r.out.find("\rtolva: 0/10 files, "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" failed, 0:00:"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\r\033[K"), std::string::npos) << r.out;
+  r = run(dir, "script -qec \"'" + kTolva + "' -q " + args + " >/dev/null\" /dev/null");
+  EXPECT_EQ(r.out.find("files, "), std::string::npos) << r.out;
+  r = tolva(dir, args);
+  EXPECT_EQ(r.err.find('\r'), std::string::npos) << r.err;
+}
+
+}  // namespace
