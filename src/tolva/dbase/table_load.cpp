@@ -1,6 +1,8 @@
 #include "tolva/dbase/table_load.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "addin/sheet_settings.h"
@@ -60,15 +62,36 @@ bool has_f_field(const dbase::TableHeader& header) {
 
 // KORDAVE's tables: dBASE II and III with records (as many as the sheet
 // holds), no F fields, every record whole.
-bool addin_reads(const dbase::TableHeader& header, std::string_view bytes,
-                 const TextSettings& settings) {
+bool addin_reads(const dbase::TableHeader& header, uint64_t size, const TextSettings& settings) {
   const dbase::Family family = header.layout->family;
   if (family != dbase::Family::kDbase2 && family != dbase::Family::kDbase3) return false;
   if (header.records > dbase::kMaxRecords) return true;  // its refusal says why
   if (header.records == 0 || has_f_field(header) || settings.skip_deleted) return false;
   const uint64_t need =
       uint64_t(header.header_length) + uint64_t(header.records) * header.record_length;
-  return bytes.size() >= need;
+  return size >= need;
+}
+
+// The largest header: a 16-bit header length.
+constexpr size_t kHeadBytes = 65536;
+
+// The first `limit` bytes of the file at `path`, and its size.
+bool read_file_head(const std::string& path, size_t limit, std::string* bytes, uint64_t* size,
+                    std::string* why) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) {
+    *why = std::strerror(errno);
+    return false;
+  }
+  bytes->resize(limit);
+  const size_t got = std::fread(bytes->data(), 1, limit, f);
+  bytes->resize(got);
+  const bool ok = !std::ferror(f) && std::fseek(f, 0, SEEK_END) == 0;
+  const long end = ok ? std::ftell(f) : -1;
+  if (!ok || end < 0) *why = std::strerror(errno);
+  std::fclose(f);
+  *size = end < 0 ? 0 : uint64_t(end);
+  return ok && end >= 0;
 }
 
 std::string hex_byte(uint8_t b) {
@@ -87,13 +110,20 @@ std::string memo_place(const dbase::MemoTrouble& t) {
 bool load_table_file(host::Session& session, const std::string& path, const TextSettings& settings,
                      TableLoad* load, std::string* why) {
   *load = TableLoad();
+  // The header first (it is at most 64 KiB): KORDAVE's tables need no more.
   std::string bytes;
-  if (!read_whole_file(path, &bytes, why)) return false;
+  uint64_t size = 0;
+  if (!read_file_head(path, kHeadBytes, &bytes, &size, why)) return false;
   const auto header = std::make_unique<dbase::TableHeader>();
-  const dbase::TableStatus status = dbase::read_header(bytes, header.get());
+  dbase::TableStatus status = dbase::read_header(bytes, header.get());
   // A first byte of no table, a header cut or damaged: the add-in's load
   // and its refusal say what the file is.
-  if (status != dbase::TableStatus::kRead || addin_reads(*header, bytes, settings)) return true;
+  if (status != dbase::TableStatus::kRead || addin_reads(*header, size, settings)) return true;
+  if (size > bytes.size()) {
+    if (!read_whole_file(path, &bytes, why)) return false;
+    status = dbase::read_header(bytes, header.get());
+    if (status != dbase::TableStatus::kRead) return true;
+  }
   load->taken = true;
   load->driver = header->driver;
   load->what = header->layout->what;
@@ -132,8 +162,7 @@ bool load_table_file(host::Session& session, const std::string& path, const Text
     std::string memo_why;
     if (!memo_path.empty() && read_whole_file(memo_path, &memo_bytes, &memo_why)) {
       dbase::MemoKind kind = header->layout->memo;
-      if (memo_path.size() >= 4 && (memo_path.back() == 't' || memo_path.back() == 'T') &&
-          (memo_path[memo_path.size() - 2] == 'p' || memo_path[memo_path.size() - 2] == 'P')) {
+      if (extension_of(memo_path) == ".FPT") {
         kind = dbase::MemoKind::kFpt;
       } else if (kind == dbase::MemoKind::kFpt) {
         kind = dbase::MemoKind::kDbt4;
