@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "addin/decimal.h"
 #include "kordave/cells.h"
 #include "kordave/dbf_format.h"
 #include "kordave/field_types.h"
@@ -21,6 +22,11 @@ struct WriterState {
 };
 
 WriterState g_state;
+
+int bounded_length(const char* text) {
+  const void* nul = std::memchr(text, 0, kFormatRoom);
+  return nul ? int(static_cast<const char*>(nul) - text) : kFormatRoom;
+}
 
 struct Extent {
   uint16_t low_row = 0xFFFF, high_row = 0;
@@ -43,28 +49,107 @@ bool find_extent(SavePort& port, Extent& extent) {
   return any;
 }
 
-// The shape one data cell asks of its field.
-FieldShape cell_shape(const SavePort& port, const CellView& cell, int version) {
+// The decimals a number field holds at most.
+constexpr int kMaxDecimals = 15;
+
+// The digits after the point of a number's plain text, and the characters
+// before it (the sign included).
+struct NumberParts {
+  int integer = 0;
+  int decimals = 0;
+};
+NumberParts number_parts(const char* text, int length) {
+  NumberParts parts{length, 0};
+  const void* point = std::memchr(text, '.', size_t(length));
+  if (point) {
+    parts.integer = int(static_cast<const char*>(point) - text);
+    parts.decimals = length - parts.integer - 1;
+  }
+  return parts;
+}
+
+// A number cell's text as its field is to hold it, in `out` (kFormatRoom
+// bytes): a number held as text as that text, spelt out in plain digits when
+// it is in exponent form; a formula's or binary number's value, or a text
+// with more decimals than the field holds, through FormatFixed with the
+// field's decimals (rounded) and `integer_width`. Returns the length, or -1
+// when the plain digits need more than `room` characters.
+int number_field_text(SavePort& port, const CellView& cell, int decimals, int integer_width,
+                      int room, char* out) {
+  int length = -1;
+  if (cell.kind_class == CellClass::kNumberText) {
+    if (has_exponent(cell.text, cell.text_length)) {
+      length = plain_number_text(cell.text, cell.text_length, out, kFormatRoom - 1);
+      if (length < 0) return -1;
+    } else {
+      length = cell.text_length < kFormatRoom - 1 ? cell.text_length : kFormatRoom - 1;
+      std::memcpy(out, cell.text, size_t(length));
+    }
+    out[length] = 0;
+    if (number_parts(out, length).decimals <= decimals) return length > room ? -1 : length;
+    // More decimals than the field holds: the value, rounded.
+    uint64_t bits = 0;
+    addin::TextToReal(out, &bits);
+    uint8_t value[8];
+    for (int i = 0; i < 8; ++i) value[i] = uint8_t(bits >> (8 * i));
+    port.load_value(value);
+  } else {
+    port.load_value(cell.value);
+  }
+  out[kFormatRoom - 1] = 0;
+  port.format_fixed(out, integer_width, decimals > 0 ? decimals + 1 : 0);
+  out[kFormatRoom - 1] = 0;
+  return bounded_length(out);
+}
+
+// The shape one data cell asks of its field. A number field holds the most
+// decimals of its cells (their display decimals, or the digits a number held
+// as text has, up to 15) and is as wide as its widest value written with
+// them: never narrower than its decimals, a point and a digit, and for
+// formulas and binary numbers at least the column's width.
+FieldShape cell_shape(SavePort& port, const CellView& cell, int version, WriterState& state) {
   if (cell.kind_class == CellClass::kLabel)
     return label_shape(cell.text, cell.text_length, version);
   FieldShape shape;
   shape.seen = true;
   shape.type = 'N';
+  uint8_t decimals = cell.decimals & 0x0F;
+  if (decimals == sheet::kDecimalsDefault)
+    decimals = port.settings_byte(sheet::kSetDefaultDecimals);
+  int wanted = decimals > kMaxDecimals ? kMaxDecimals : decimals;
   int length = cell.text_length;
-  if (cell.kind_class == CellClass::kNumberText && has_exponent(cell.text, length)) {
-    // A number in exponent form is written in plain digits: its field is as
-    // wide as they are (when they fit any field; else it shows as stars).
-    char plain[kMaxWidth];
-    const int plain_length = plain_number_text(cell.text, length, plain, kMaxWidth);
+  int column_width = 0;
+  if (cell.kind_class == CellClass::kNumberText) {
+    char* plain = state.text;
+    const int plain_length = has_exponent(cell.text, cell.text_length)
+                                 ? plain_number_text(cell.text, cell.text_length, plain, kMaxWidth)
+                                 : -1;
+    // (A number whose plain digits no field holds has no decimals to ask.)
+    const NumberParts parts = plain_length >= 0 ? number_parts(plain, plain_length)
+                              : has_exponent(cell.text, cell.text_length)
+                                  ? NumberParts{length, 0}
+                                  : number_parts(reinterpret_cast<const char*>(cell.text), length);
     if (plain_length > 0) length = plain_length;
-  }
-  if (cell.kind_class != CellClass::kNumberText) {
-    length = port.settings_byte(uint16_t(sheet::kSetDefaultWidth + cell.column));
+    if (parts.decimals > wanted)
+      wanted = parts.decimals > kMaxDecimals ? kMaxDecimals : parts.decimals;
+  } else {
+    column_width = port.settings_byte(uint16_t(sheet::kSetDefaultWidth + cell.column));
     // The default width stands in for a hidden column too: a field of width
     // 0 would lose the number.
-    if (length == sheet::kWidthDefault || length == 0)
-      length = port.settings_byte(sheet::kSetDefaultWidth);
+    if (column_width == sheet::kWidthDefault || column_width == 0)
+      column_width = port.settings_byte(sheet::kSetDefaultWidth);
   }
+  // The value as written with these decimals (more decimals from other
+  // cells of the column never widen its part before the point).
+  const int written = number_field_text(port, cell, wanted, kMaxWidth, kMaxWidth, state.text);
+  if (written >= 0) {
+    const NumberParts parts = number_parts(state.text, written);
+    const int needed = parts.integer + (wanted > 0 ? wanted + 1 : 0);
+    length = needed > written ? needed : written;
+    shape.integer = uint8_t(parts.integer > kMaxWidth ? kMaxWidth : parts.integer);
+  }
+  if (length < column_width) length = column_width;
+  shape.decimals = uint8_t(wanted);
   shape.length = uint8_t(length > kMaxWidth ? kMaxWidth : length);
   // In a text field (numbers mixed with labels) a number held as text is
   // written as that text; a formula or binary number as its value in the
@@ -72,10 +157,6 @@ FieldShape cell_shape(const SavePort& port, const CellView& cell, int version) {
   shape.text_length = cell.kind_class == CellClass::kNumberText
                           ? uint8_t(cell.text_length > kMaxWidth ? kMaxWidth : cell.text_length)
                           : shape.length;
-  uint8_t decimals = cell.decimals & 0x0F;
-  if (decimals == sheet::kDecimalsDefault)
-    decimals = port.settings_byte(sheet::kSetDefaultDecimals);
-  shape.decimals = decimals;
   return shape;
 }
 
@@ -95,12 +176,17 @@ bool analyse_columns(SavePort& port, int version, int columns, WriterState& stat
       std::memcpy(state.names[cell.column], cell.text, size_t(length));
       continue;
     }
-    merge_shape(state.fields[cell.column], cell_shape(port, cell, version));
+    merge_shape(state.fields[cell.column], cell_shape(port, cell, version, state));
   }
   for (int k = 1; k <= columns; ++k) {
     FieldShape& field = state.fields[k];
     if (!field.seen) return false;  // no data cell in the column
     finish_shape(field);
+    if (field.type == 'N') {
+      // Room for the widest part before the point with the field's decimals.
+      const int needed = field.integer + (field.decimals > 0 ? field.decimals + 1 : 0);
+      if (needed > field.length) field.length = uint8_t(needed > kMaxWidth ? kMaxWidth : needed);
+    }
     // Only numbers have decimals; readers take a character field's
     // decimals byte as the high byte of its length.
     if (field.type != 'N') field.decimals = 0;
@@ -156,11 +242,6 @@ void write_header(SavePort& port, const HeaderLayout& layout, int columns, uint3
   port.write_byte(columns == layout.fixed_slots ? kHeaderEnd : 0);
 }
 
-int bounded_length(const char* text) {
-  const void* nul = std::memchr(text, 0, kFormatRoom);
-  return nul ? int(static_cast<const char*>(nul) - text) : kFormatRoom;
-}
-
 // The text of a cell for a field of `field`'s type, in state.text.
 int field_text(SavePort& port, const CellView& cell, const FieldShape& field, WriterState& state) {
   char* text = state.text;
@@ -177,14 +258,7 @@ int field_text(SavePort& port, const CellView& cell, const FieldShape& field, Wr
   }
   text[kFormatRoom - 1] = 0;
   port.load_value(cell.value);
-  if (field.type == 'N') {
-    const int decimals_plus_one = field.decimals > 0 ? field.decimals + 1 : 0;
-    int width = field.length - decimals_plus_one;
-    if (width < 0) width = 0;
-    port.format_fixed(text, width, decimals_plus_one);
-  } else {
-    port.format_value(text);
-  }
+  port.format_value(text);
   text[kFormatRoom - 1] = 0;
   return bounded_length(text);
 }
@@ -196,20 +270,19 @@ void write_field(SavePort& port, const CellView* cell, const FieldShape& field,
     for (int i = 0; i < width; ++i) port.write_byte(' ');
     return;
   }
-  int length = field_text(port, *cell, field, state);
   const char* text = state.text;
   if (field.type != 'N' || cell->kind_class == CellClass::kLabel) {
+    const int length = field_text(port, *cell, field, state);
     // (A label in a number field is blanks: the field is left empty.)
     for (int i = 0; i < width; ++i) port.write_byte(i < length ? uint8_t(text[i]) : ' ');
     return;
   }
-  if (cell->kind_class == CellClass::kNumberText &&
-      has_exponent(reinterpret_cast<const uint8_t*>(text), length)) {
-    // A field holds no exponent: the same number in plain digits, or stars
-    // when they do not fit.
-    length = plain_number_text(cell->text, cell->text_length, state.text, width);
-    if (length < 0) length = width + 1;
-  }
+  // A field holds no exponent: the number in plain digits, with no more
+  // decimals than the field's, or stars when it does not fit.
+  const int decimals_plus_one = field.decimals > 0 ? field.decimals + 1 : 0;
+  const int integer_width = width > decimals_plus_one ? width - decimals_plus_one : 0;
+  int length = number_field_text(port, *cell, field.decimals, integer_width, width, state.text);
+  if (length < 0) length = width + 1;
   if (length > width) {
     // Too wide for its field: stars, as for any number that does not fit.
     for (int i = 0; i < width; ++i) port.write_byte('*');

@@ -103,6 +103,7 @@ void merge_shape(FieldShape& field, const FieldShape& cell) {
   }
   if (cell.length > field.length) field.length = cell.length;
   if (cell.decimals > field.decimals) field.decimals = cell.decimals;
+  if (cell.integer > field.integer) field.integer = cell.integer;
   // A number's text counts as it stands (its field as a number may be
   // wider: an exponent spelt out).
   const uint8_t text =

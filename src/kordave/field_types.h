@@ -46,6 +46,9 @@ struct FieldShape {
   // label is 15 characters though its field is 10, a number in exponent form
   // is its text though its number field holds it spelt out.
   uint8_t text_length = 0;
+  // A number field: the most characters before the point (sign included)
+  // among its values as written; its width holds them and its decimals.
+  uint8_t integer = 0;
 };
 
 // The shape a label of rows 2 and below asks for. `version` is 2 or 3. A

@@ -146,14 +146,41 @@ TEST(Shapelib, ReadsOurFiles) {
   EXPECT_TRUE(ok);
   EXPECT_EQ(dump,
             "Field 0: Type=C/String, Title=`NAME', Width=13, Decimals=0\n"
-            "Field 1: Type=N/Double, Title=`AMOUNT', Width=5, Decimals=2\n"
+            "Field 1: Type=N/Double, Title=`AMOUNT', Width=7, Decimals=2\n"
             "Field 2: Type=N/Integer, Title=`QTY', Width=4, Decimals=0\n"
             "Field 3: Type=L/Integer, Title=`PAID', Width=1, Decimals=0\n"
             "Field 4: Type=D/Integer, Title=`WHEN', Width=8, Decimals=0\n"
-            "NAME          AMOUNT  QTY PAID     WHEN \n"
-            "Ann Lee       12.5   3    T    19890315 \n"
-            "Bob           -3.25  10   n    20001231 \n"
-            "Cy, \"the\" 3rd 1000   -7   ?    20260101 \n");
+            "NAME           AMOUNT  QTY PAID     WHEN \n"
+            "Ann Lee       12.5    3    T    19890315 \n"
+            "Bob           -3.25   10   n    20001231 \n"
+            "Cy, \"the\" 3rd 1000    -7   ?    20260101 \n");
+}
+
+// Number fields that hold their values: decimals from the digits a number
+// held as text has (0.123456 reads back whole, not as 0.12), every width
+// room for its decimals, a point and a digit (N(1,2) and N(2,2) break the
+// format's rule), a formula's value rounded to its field's decimals.
+TEST(Shapelib, ReadsNumberFieldsWhole) {
+  if (!have("command -v dbfdump")) GTEST_SKIP() << "shapelib's dbfdump is not installed";
+  BufferSavePort port({label(1, 1, "A"), label(1, 2, "B"), label(1, 3, "C"), label(1, 4, "F"),
+                       number(2, 1, "0.123456"), number(2, 2, "1"), number(2, 3, "+3"),
+                       valued(2, 4, 0.043406878805424154, 0x81), number(3, 1, "2.5"),
+                       number(3, 2, "2"), number(3, 3, "4"), valued(3, 4, 12.5, 0x81)});
+  port.settings[sheet::kSetDefaultWidth + 4] = 3;
+  ASSERT_TRUE(kordave::save_database(port, 3));
+  TempDir dir;
+  write_file(dir.file("n.dbf"), port.out);
+  bool ok = false;
+  const std::string dump = run("dbfdump -h -r '" + dir.file("n.dbf") + "'", &ok);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(dump,
+            "Field 0: Type=N/Double, Title=`A', Width=8, Decimals=6\n"
+            "Field 1: Type=N/Double, Title=`B', Width=4, Decimals=2\n"
+            "Field 2: Type=N/Double, Title=`C', Width=5, Decimals=2\n"
+            "Field 3: Type=N/Double, Title=`F', Width=5, Decimals=2\n"
+            "       A    B     C     F \n"
+            "0.123456 1    +3    0.04  \n"
+            "2.5      2    4     12.50 \n");
 }
 
 TEST(Dbfread, ReadsOurFiles) {
@@ -172,7 +199,7 @@ TEST(Dbfread, ReadsOurFiles) {
                                   &ok);
   EXPECT_TRUE(ok);
   EXPECT_EQ(records,
-            "FoxBASE+/Dbase III plus, no memory [('NAME', 'C', 13, 0), ('AMOUNT', 'N', 5, 2), "
+            "FoxBASE+/Dbase III plus, no memory [('NAME', 'C', 13, 0), ('AMOUNT', 'N', 7, 2), "
             "('QTY', 'N', 4, 0), ('PAID', 'L', 1, 0), ('WHEN', 'D', 8, 0)]\n"
             "['Ann Lee', 12.5, 3, True, datetime.date(1989, 3, 15)]\n"
             "['Bob', -3.25, 10, False, datetime.date(2000, 12, 31)]\n"
@@ -232,7 +259,7 @@ TEST(LibreOffice, ReadsOurFiles) {
   const Bytes csv = read_file(dir.file("out/ours.csv"));
   if (csv.empty()) GTEST_SKIP() << "LibreOffice has no dBASE filter: " << log;
   EXPECT_EQ(csv,
-            "\"NAME,C,13\",\"AMOUNT,N,5,2\",\"QTY,N,4,0\",\"PAID,L\",\"WHEN,D\"\n"
+            "\"NAME,C,13\",\"AMOUNT,N,7,2\",\"QTY,N,4,0\",\"PAID,L\",\"WHEN,D\"\n"
             "Ann Lee,12.5,3,TRUE,03/15/1989\n"
             "Bob,-3.25,10,FALSE,12/31/2000\n"
             "\"Cy, \"\"the\"\" 3rd\",1000,-7,FALSE,01/01/2026\n");

@@ -131,13 +131,13 @@ TEST_F(Tolva, SavesAVersion2FileWhenStartedWithSlash2) {
   EXPECT_NE(run.out.find("KORDAVE is loading."), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("KORDAVE is unloading."), std::string::npos) << run.out;
   const Bytes file = read_file(path("PEOPLE.DBF"));
-  ASSERT_EQ(file.size(), 521u + 2u * 9u + 1u);
+  ASSERT_EQ(file.size(), 521u + 2u * 10u + 1u);
   EXPECT_EQ(file[0], '\x02');
   EXPECT_EQ(file.substr(1, 2), Bytes("\x02\x00", 2));
-  EXPECT_EQ(file.substr(6, 2), Bytes("\x09\x00", 2));
+  EXPECT_EQ(file.substr(6, 2), Bytes("\x0A\x00", 2));
   EXPECT_EQ(file.substr(8, 16), Bytes("NAME\0\0\0\0\0\0\0C\x03\0\0\0", 16));
-  EXPECT_EQ(file.substr(24, 16), Bytes("AMT\0\0\0\0\0\0\0\0N\x04\0\0\x02", 16));
-  EXPECT_EQ(file.substr(521), " Ann12.5Y Bob  -3n\x1A");
+  EXPECT_EQ(file.substr(24, 16), Bytes("AMT\0\0\0\0\0\0\0\0N\x05\0\0\x02", 16));
+  EXPECT_EQ(file.substr(521), " Ann 12.5Y Bob   -3n\x1A");
   // Once KORDAVE is unloaded nobody takes the .DBF name: the load fails.
   EXPECT_NE(run.out.rfind("failed"), std::string::npos) << run.out;
 
@@ -202,6 +202,38 @@ TEST_F(Tolva, ThirtyThreeColumnsNeedVersion3) {
   EXPECT_EQ(read_file(path("wide.dbf")).substr(0, 1), "\x03");
 }
 
+// Number fields that hold their values: a CSV's 0.123456 keeps its six
+// decimals, every width holds its decimals, a point and a digit; a formula's
+// value rounded to its field's decimals is reported with the value the
+// sheet holds.
+TEST_F(Tolva, NumberFieldsHoldTheirValuesOrSaySo) {
+  write_file(path("n.csv"), "A,B,C\n0.123456,1,+3\n2.5,2,4\n");
+  Outcome run = tolva("convert n.csv n.dbf");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const Bytes table = read_file(path("n.dbf"));
+  ASSERT_GT(table.size(), 32u * 4u + 1u);
+  EXPECT_EQ(table.substr(32 + 11, 7), Bytes("N\0\0\0\0\x08\x06", 7));
+  EXPECT_EQ(table.substr(64 + 11, 7), Bytes("N\0\0\0\0\x04\x02", 7));
+  EXPECT_EQ(table.substr(96 + 11, 7), Bytes("N\0\0\0\0\x05\x02", 7));
+  EXPECT_EQ(table.substr(32 * 4 + 1), " 0.123456   1   +3      2.5   2    4\x1A");
+  write_file(path("f.jsonl"),
+             "{\"row\":1,\"col\":1,\"kind\":7,\"label\":\"V\"}\n"
+             "{\"row\":2,\"col\":1,\"kind\":129,\"dec\":15,\"fmt\":255,"
+             "\"value\":0.043406878805424154,\"formula\":\"1/3\"}\n"
+             "{\"row\":3,\"col\":1,\"kind\":129,\"dec\":15,\"fmt\":255,\"value\":2,"
+             "\"formula\":\"1+1\"}\n");
+  run = tolva("-c TOLVACALC -c KORSHEN -c 'import f.jsonl' -c 'save F.WK1'");
+  EXPECT_EQ(run.status, 0) << run.err;
+  run = tolva("convert F.WK1 f.dbf");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err,
+            "tolva: warning: f.dbf: 2 formulas saved as their values: A2, A3\n"
+            "tolva: warning: f.dbf: 1 value saved with fewer digits than the sheet holds: A2 "
+            "(0.043406878805424154 to 0.04)\n");
+  EXPECT_EQ(read_file(path("f.dbf")).substr(32 * 2 + 1), "      0.04      2.00\x1A");
+}
+
 TEST_F(Tolva, NumbersInExponentFormAreSavedInPlainDigits) {
   write_file(path("costs.cdf"),
              "\"Item\",\"Cost\"\r\nTravel,1.5E+3\r\nHotel,1E20\r\nBig,123456789012345678\r\n"
@@ -209,13 +241,14 @@ TEST_F(Tolva, NumbersInExponentFormAreSavedInPlainDigits) {
   Outcome run = tolva("convert costs.cdf costs.dbf");
   EXPECT_EQ(run.status, 0) << run.err;
   const Bytes file = read_file(path("costs.dbf"));
-  ASSERT_EQ(file.size(), 32u + 2u * 32u + 1u + 4u * 28u + 1u);
-  EXPECT_EQ(file.substr(64, 18), Bytes("Cost\0\0\0\0\0\0\0N\0\0\0\0\x15\x02", 18));
+  // The field holds the widest part before the point and the most decimals.
+  ASSERT_EQ(file.size(), 32u + 2u * 32u + 1u + 4u * 33u + 1u);
+  EXPECT_EQ(file.substr(64, 18), Bytes("Cost\0\0\0\0\0\0\0N\0\0\0\0\x1A\x04", 18));
   EXPECT_EQ(file.substr(97),
-            " Travel                 1500"
-            " Hotel 100000000000000000000"
-            " Big      123456789012345678"
-            " Tiny                -0.0025\x1A");
+            " Travel                      1500"
+            " Hotel      100000000000000000000"
+            " Big           123456789012345678"
+            " Tiny                     -0.0025\x1A");
   run = tolva("dump costs.dbf");
   EXPECT_EQ(run.status, 0) << run.err;
   for (const char* number : {"\"number\":\"1500\"", "\"number\":\"100000000000000000000\"",

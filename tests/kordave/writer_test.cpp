@@ -106,30 +106,45 @@ INSTANTIATE_TEST_SUITE_P(
                  {"NOTE C15.0"},
                  {" Memo:         7", " Memo:12        "}},
         SaveCase{
-            "numbers: length of the longest text, right-aligned",
+            "numbers: room for the widest part before the point and the decimals, right-aligned",
             {label(1, 1, "AMT"), number(2, 1, "12.5", 1), number(3, 1, "-3", 15),
              number(4, 1, "1.5E+20")},
             3,
-            {"AMT N21.2"},
-            {std::string(18, ' ') + "12.5", std::string(20, ' ') + "-3", " 150000000000000000000"}},
-        SaveCase{"numbers in exponent form: plain digits, the field as wide as they are",
-                 {label(1, 1, "AMT"), number(2, 1, "1.5E+3"), number(3, 1, "2.5e-3"),
-                  number(4, 1, "-1.25E1"), number(5, 1, "0E5"), number(6, 1, "+.05E2"),
-                  number(7, 1, "120E-1")},
+            {"AMT N24.2"},
+            {std::string(21, ' ') + "12.5", std::string(23, ' ') + "-3",
+             "    150000000000000000000"}},
+        SaveCase{"decimals from the digits a number held as text has; a width holds its "
+                 "decimals, a point and a digit",
+                 {label(1, 1, "A"), label(1, 2, "B"), label(1, 3, "C"), number(2, 1, "0.123456"),
+                  number(2, 2, "1"), number(2, 3, "+3"), number(3, 1, "2.5"), number(3, 2, "2"),
+                  number(3, 3, "12.")},
                  3,
-                 {"AMT N6.2"},
-                 {"   1500", " 0.0025", "  -12.5", "      0", "      5", "     12"}},
+                 {"A N8.6", "B N4.2", "C N5.2"},
+                 {" 0.123456   1   +3", "      2.5   2  12."}},
+        SaveCase{"more decimals than a field holds: rounded to its 15",
+                 {label(1, 1, "A"), number(2, 1, "0.30000000000000004"), number(3, 1, "-7")},
+                 3,
+                 {"A N18.15"},
+                 {"  0.300000000000000", "                 -7"}},
+        SaveCase{
+            "numbers in exponent form: plain digits, the field as wide as they are",
+            {label(1, 1, "AMT"), number(2, 1, "1.5E+3"), number(3, 1, "2.5e-3"),
+             number(4, 1, "-1.25E1"), number(5, 1, "0E5"), number(6, 1, "+.05E2"),
+             number(7, 1, "120E-1")},
+            3,
+            {"AMT N9.4"},
+            {"      1500", "    0.0025", "     -12.5", "         0", "         5", "        12"}},
         SaveCase{
             "exponent numbers mixed with labels: C, each number its text whole",
             {label(1, 1, "MIX"), number(2, 1, "1.5E+3"), label(3, 1, "ab"), number(4, 1, "1E20")},
             3,
             {"MIX C6.0"},
             {" 1.5E+3", " ab    ", " 1E20  "}},
-        SaveCase{"a number whose digits no field holds: stars",
+        SaveCase{"a number whose digits no field holds: stars; a tiny one rounds to the decimals",
                  {label(1, 1, "BIG"), number(2, 1, "1E300"), number(3, 1, "-2.5E-260")},
                  3,
-                 {"BIG N9.2"},
-                 {" *********", " *********"}},
+                 {"BIG N5.2"},
+                 {" *****", " -0.00"}},
         SaveCase{
             "numbers and labels mixed: C, the numbers left-aligned",
             {label(1, 1, "MIX"), number(2, 1, "42"), label(3, 1, "abc"), number(4, 1, "1.25", 3)},
@@ -178,8 +193,11 @@ TEST(Save, FormulasAndBinaryNumbersGoThroughTheFormatServices) {
   // Column 2's width is the default 9; its formula goes through FormatValue.
   EXPECT_EQ(w.fields, (std::vector<std::string>{"N N8.2", "C C9.0"}));
   EXPECT_EQ(w.records, (std::vector<std::string>{"     3.140.5      ", "    -2.50long text"}));
-  // Integer width 8 - 3, decimals + 1 = 3, for both numbers of column 1.
-  EXPECT_EQ(port.fixed_calls, (std::vector<std::pair<int, int>>{{5, 3}, {5, 3}}));
+  // Each value measured once as the columns are typed (the widest integer
+  // part), then written: integer width 8 - 3, decimals + 1 = 3, for both
+  // numbers of column 1.
+  EXPECT_EQ(port.fixed_calls,
+            (std::vector<std::pair<int, int>>{{254, 3}, {254, 3}, {254, 2}, {5, 3}, {5, 3}}));
 }
 
 TEST(Save, AFormulaInAHiddenColumnTakesTheDefaultWidth) {
@@ -191,14 +209,22 @@ TEST(Save, AFormulaInAHiddenColumnTakesTheDefaultWidth) {
   EXPECT_EQ(w.records, (std::vector<std::string>{"        42"}));
 }
 
-TEST(Save, ANumberWiderThanItsFieldIsStars) {
+// A value wider than its column widens its field; one that no field holds
+// (more than 254 characters) is stars.
+TEST(Save, AValueWiderThanItsColumnWidensItsField) {
   BufferSavePort port({label(1, 1, "N"), valued(2, 1, 123456789.0, 0x81, 0),
-                       valued(3, 1, 5e30, 0x81, 0), valued(4, 1, 42, 0x81, 0)});
+                       valued(3, 1, -5.5, 0x81, 1), valued(4, 1, 42, 0x81, 0)});
   port.settings[sheet::kSetDefaultWidth + 1] = 6;
   ASSERT_TRUE(kordave::save_database(port, 3));
-  EXPECT_EQ(take_apart(port.out).records,
-            (std::vector<std::string>{" ******", " ******", "     42"}));
-  EXPECT_EQ(port.fixed_calls.front(), (std::pair<int, int>{6, 0}));
+  const Written w = take_apart(port.out);
+  EXPECT_EQ(w.fields, (std::vector<std::string>{"N N11.1"}));
+  EXPECT_EQ(w.records, (std::vector<std::string>{" 123456789.0", "        -5.5", "        42.0"}));
+  BufferSavePort huge({label(1, 1, "N"), valued(2, 1, 1e300, 0x81, 2), valued(3, 1, 1, 0x81, 2)});
+  ASSERT_TRUE(kordave::save_database(huge, 3));
+  const Written h = take_apart(huge.out);
+  EXPECT_EQ(h.fields, (std::vector<std::string>{"N N254.2"}));
+  EXPECT_EQ(h.records[0], " " + std::string(254, '*'));
+  EXPECT_EQ(h.records[1], " " + std::string(250, ' ') + "1.00");
 }
 
 TEST(Save, GoldenVersion3) {
@@ -206,7 +232,7 @@ TEST(Save, GoldenVersion3) {
                        label(2, 1, "Ann"), number(2, 2, "12.5"), label(2, 3, "Y"),
                        label(3, 1, "Bob"), number(3, 2, "-3"), label(3, 3, "n")});
   ASSERT_TRUE(kordave::save_database(port, 3));
-  std::string expected("\x03\x1A\x0C\x16\x02\x00\x00\x00\x81\x00\x09\x00", 12);
+  std::string expected("\x03\x1A\x0C\x16\x02\x00\x00\x00\x81\x00\x0A\x00", 12);
   expected += std::string(20, '\0');
   const auto descriptor = [](const char* name, char type, int length, int decimals) {
     std::string d(32, '\0');
@@ -216,9 +242,9 @@ TEST(Save, GoldenVersion3) {
     d[17] = char(decimals);
     return d;
   };
-  expected += descriptor("NAME", 'C', 3, 0) + descriptor("AMT", 'N', 4, 2) +
+  expected += descriptor("NAME", 'C', 3, 0) + descriptor("AMT", 'N', 5, 2) +
               descriptor("OK", 'L', 1, 0) + "\x0D";
-  expected += " Ann12.5Y Bob  -3n\x1A";
+  expected += " Ann 12.5Y Bob   -3n\x1A";
   EXPECT_EQ(port.out, expected);
   EXPECT_TRUE(port.started);
   EXPECT_EQ(port.flushes, 1);
@@ -228,7 +254,7 @@ TEST(Save, GoldenVersion2) {
   BufferSavePort port({label(1, 1, "NAME"), label(1, 2, "AMT"), label(2, 1, "Ann"),
                        number(2, 2, "12.5"), label(3, 1, "Bob"), number(3, 2, "-3")});
   ASSERT_TRUE(kordave::save_database(port, 2));
-  std::string expected("\x02\x02\x00\x0C\x16\x1A\x08\x00", 8);
+  std::string expected("\x02\x02\x00\x0C\x16\x1A\x09\x00", 8);
   const auto descriptor = [](const char* name, char type, int length, int decimals) {
     std::string d(16, '\0');
     d.replace(0, std::strlen(name), name);
@@ -237,10 +263,10 @@ TEST(Save, GoldenVersion2) {
     d[15] = char(decimals);
     return d;
   };
-  expected += descriptor("NAME", 'C', 3, 0) + descriptor("AMT", 'N', 4, 2);
+  expected += descriptor("NAME", 'C', 3, 0) + descriptor("AMT", 'N', 5, 2);
   expected += "\x0D" + std::string(15, '\0') + std::string(16 * 29, '\0') + std::string(1, '\0');
   ASSERT_EQ(expected.size(), 521u);
-  expected += " Ann12.5 Bob  -3\x1A";
+  expected += " Ann 12.5 Bob   -3\x1A";
   EXPECT_EQ(port.out, expected);
 }
 

@@ -197,7 +197,7 @@ const char kFormulas[] =
     "{\"row\":1,\"col\":1,\"kind\":129,\"dec\":2,\"fmt\":0,\"value\":3.0,"
     "\"formula\":\"INDEX(A2..B3,1,1)\"}\n"
     "{\"row\":1,\"col\":2,\"kind\":7,\"label\":\"12\"}\n"
-    "{\"row\":2,\"col\":1,\"kind\":129,\"dec\":2,\"fmt\":0,\"value\":123456789012,"
+    "{\"row\":2,\"col\":1,\"kind\":129,\"dec\":2,\"fmt\":0,\"value\":1e300,"
     "\"formula\":\"1+1\"}\n";
 // A table whose number is a formula too wide for its field.
 // Numbers that are not finite: a .CDF holds the text the sheet shows.
@@ -207,7 +207,7 @@ const char kNotFinite[] =
     "\"bits\":\"FFFFF80000000000\"}\n";
 const char kWideValue[] =
     "{\"row\":1,\"col\":1,\"kind\":7,\"label\":\"N\"}\n"
-    "{\"row\":2,\"col\":1,\"kind\":129,\"dec\":2,\"fmt\":0,\"value\":123456789012,"
+    "{\"row\":2,\"col\":1,\"kind\":129,\"dec\":2,\"fmt\":0,\"value\":1e300,"
     "\"formula\":\"1+1\"}\n";
 
 // Imports `jsonl` and saves it as f.wk1 through a session.
