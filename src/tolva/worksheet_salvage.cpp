@@ -19,7 +19,8 @@ uint16_t le16(std::string_view bytes, size_t at) {
 
 const addin::LossKind kWorksheetCut = {
     "worksheet cut short (--salvage): what follows the last whole record is lost",
-    "worksheets cut short (--salvage): what follows the last whole record is lost", true};
+    "worksheets cut short (--salvage): what follows the last whole record is lost", true,
+    "worksheet_cut"};
 
 bool find_worksheet_cut(std::string_view bytes, WorksheetCut* cut) {
   *cut = WorksheetCut();

@@ -18,12 +18,14 @@
 namespace tolva {
 
 const addin::LossKind kDeletedLeftOut = {"deleted record left out (--deleted skip)",
-                                         "deleted records left out (--deleted skip)", true};
+                                         "deleted records left out (--deleted skip)", true,
+                                         "deleted_left_out"};
 const addin::LossKind kRecordsMissing = {"record missing, the file being cut short (--salvage)",
                                          "records missing, the file being cut short (--salvage)",
-                                         true};
+                                         true, "records_missing"};
 const addin::LossKind kFieldsPastColumns = {"field beyond column 254 (IT) dropped",
-                                            "fields beyond column 254 (IT) dropped", true};
+                                            "fields beyond column 254 (IT) dropped", true,
+                                            "table_fields_dropped"};
 
 namespace {
 
