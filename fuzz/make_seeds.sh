@@ -30,6 +30,9 @@ d=$(mk plaven_files)
 # The add-ins' files.
 d=$(mk korcelt_load)
 cp "$src/examples/budget.cdf" "$src"/tests/korcelt/data/* "$d/"
+# A field longer than the field buffer, quoted and not, before others.
+{ printf '"'; printf 'q%.0s' $(seq 300); printf ',""x",3\r\n'; printf '7%.0s' $(seq 260); printf ',2\r\n'; } \
+  > "$d/long-fields.cdf"
 d=$(mk korshen_load)
 cp "$src"/tests/korshen/data/* "$d/"
 d=$(mk korshen_decode)
@@ -71,6 +74,8 @@ d=$(mk csv_read)
 { printf '\0'; "$tolva" dump --csv "$src/examples/budget.cdf"; } > "$d/budget.csv"
 { printf '\0'; "$tolva" dump --csv "$src/examples/people.dbf"; } > "$d/people.csv"
 { printf '\3'; "$tolva" dump --csv --formula-text "$src/examples/budget.wks"; } > "$d/budget.wks.csv"
+# A field of more than a cell's room, and a quote never closed.
+{ printf '\0a,"'; printf 'h%.0s' $(seq 1100); printf '",2\n"open\nrest\n'; } > "$d/long-open.csv"
 # The .xlsx writer's formulas: the host code of the worksheets' formulas,
 # from their dumps (the "code" member in hex).
 d=$(mk xlsx_formula)
