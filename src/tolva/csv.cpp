@@ -216,7 +216,14 @@ class Reader {
     }
     if (cell.text.size() > kCsvFieldMax || over > 0) {
       cell.length = cell.text.size() + over;
-      cell.text.resize(std::min(cell.text.size(), kCsvFieldMax));
+      // Cut at a character's start in a code page of several bytes a
+      // character (UTF-8), so that no character is left in part.
+      size_t keep = std::min(cell.text.size(), kCsvFieldMax);
+      while (charset_.is_utf8() && keep > 0 && keep < cell.text.size() &&
+             (static_cast<uint8_t>(cell.text[keep]) & 0xC0) == 0x80) {
+        --keep;
+      }
+      cell.text.resize(keep);
       cell.number = false;
       ++out_->cut;
     }

@@ -110,6 +110,15 @@ TEST(CsvRead, AHugeFieldIsCountedNotHeld) {
   EXPECT_EQ(got.cells[2].text, "\x82" + std::string(254, 'h'));
   EXPECT_EQ(got.cells[2].length, huge.size() + 1);
   EXPECT_EQ(got.cut, 2u);
+  // In UTF-8 as the code page a field is cut at a character's start (the
+  // fuzzer's find: a character left in part did not read back the same).
+  tolva::Charset utf8;
+  ASSERT_TRUE(utf8.load(*tolva::find_code_page("utf-8"), &error));
+  std::string e300;
+  for (int i = 0; i < 300; ++i) e300 += "\xC3\xA9";
+  ASSERT_TRUE(tolva::read_csv(e300, utf8, &got, &error));
+  ASSERT_EQ(got.cells.size(), 1u);
+  EXPECT_EQ(got.cells[0].text, e300.substr(0, 254));
 }
 
 // A quote that is never closed would make the rest of the file one cell:
