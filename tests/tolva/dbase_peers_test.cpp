@@ -121,6 +121,18 @@ TEST(DbasePeers, DbfreadReadsTheSameValues) {
   EXPECT_EQ(run(command + " >'" + dir.file("diff") + "' 2>&1"), 0) << read_file(dir.file("diff"));
 }
 
+// LibreOffice's dBASE import, for the layouts it reads (dBASE III and IV,
+// FoxPro, with their memo files).
+TEST(DbasePeers, LibreOfficeReadsTheSameValues) {
+  if (run("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "no LibreOffice";
+  TempDir dir;
+  write_tables(dir);
+  const std::string command = "cd '" + dir.path() + "' && " + kPython + " '" + kData +
+                              "tolva/data/dbase/compare_libreoffice.py' '" + kTolva +
+                              "' lo-profile iv.dbf fox.dbf iii.dbf >diff 2>&1";
+  EXPECT_EQ(run(command), 0) << read_file(dir.file("diff"));
+}
+
 TEST(DbasePeers, MemoTextsTravelToDbfAndXlsx) {
   TempDir dir;
   write_tables(dir);
