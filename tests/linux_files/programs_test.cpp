@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -266,6 +267,139 @@ TEST(Signals, StandardOutputScratchFolderGoes) {
     ::close(out[0]);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number);
     EXPECT_TRUE(files_in(tmp).empty());
+  }
+}
+
+// Whether strace can trace a program here (it is installed, and tracing is
+// allowed).
+bool have_strace() {
+  return std::system("strace -o /dev/null true >/dev/null 2>&1") == 0;
+}
+
+struct Traced {
+  std::vector<std::string> synced;                           // in order
+  std::vector<std::pair<std::string, std::string>> renamed;  // from, to
+  std::vector<int> order;                                    // 0: a sync, 1: a rename, as they came
+};
+
+// The syncs and renames of `argv` run in `dir`, paths made absolute.
+Traced trace_saves(const std::string& dir, const std::vector<std::string>& argv,
+                   const std::vector<std::string>& env = {}) {
+  const std::string log = dir + "/../strace.log";
+  std::vector<std::string> traced = {"/usr/bin/env"};
+  for (const std::string& e : env) traced.push_back(e);
+  for (const char* a : {"strace", "-f", "-y", "-qq", "-e",
+                        "trace=fsync,fdatasync,rename,renameat,renameat2", "-o"}) {
+    traced.push_back(a);
+  }
+  traced.push_back(log);
+  traced.insert(traced.end(), argv.begin(), argv.end());
+  run_limited(dir, traced, -1);
+  const std::string canonical = std::filesystem::canonical(dir).string();
+  const auto absolute = [&](const std::string& p) {
+    return p.empty() || p[0] == '/' ? p : canonical + "/" + p;
+  };
+  Traced t;
+  const std::string text = read_file(log);
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    at = end + 1;
+    if (line.find(" = 0") == std::string::npos) continue;
+    const size_t sync = line.find("sync(");
+    if (sync != std::string::npos) {
+      const size_t open = line.find('<', sync);
+      const size_t close = line.find('>', open);
+      if (open == std::string::npos || close == std::string::npos) continue;
+      t.synced.push_back(line.substr(open + 1, close - open - 1));
+      t.order.push_back(0);
+      continue;
+    }
+    if (line.find("rename") == std::string::npos) continue;
+    std::vector<std::string> quoted;
+    for (size_t q = line.find('"'); q != std::string::npos; q = line.find('"', q + 1)) {
+      const size_t r = line.find('"', q + 1);
+      if (r == std::string::npos) break;
+      quoted.push_back(line.substr(q + 1, r - q - 1));
+      q = r;
+    }
+    if (quoted.size() != 2) continue;
+    t.renamed.emplace_back(absolute(quoted[0]), absolute(quoted[1]));
+    t.order.push_back(1);
+  }
+  return t;
+}
+
+// Each save of each program: the new file synced before the rename that
+// gives it the output's name, and the folder synced after the last rename
+// of the save.
+TEST(Durability, EverySaveIsSyncedBeforeItsRenameAndItsFolderAfter) {
+  if (!have_strace()) GTEST_SKIP() << "strace is not installed or cannot trace here";
+  const std::string screens = std::string(SUITE_SOURCE_DIR) + "/tests/sorran/data/screens/";
+  const struct {
+    const char* what;
+    std::vector<std::string> argv;
+    const char* output;
+    std::vector<std::string> env;
+  } cases[] = {
+      {"tolva, through an add-in",
+       {program("tolva"), "convert", "in.cdf", "out.wk1"},
+       "out.wk1",
+       {}},
+      {"tolva, its own CSV", {program("tolva"), "convert", "in.cdf", "out.csv"}, "out.csv", {}},
+      {"tolva, .xlsx", {program("tolva"), "convert", "in.cdf", "out.xlsx"}, "out.xlsx", {}},
+      {"tolva, a batch", {program("tolva"), "convert", "in.cdf", "--to", "wks"}, "in.wks", {}},
+      {"vornec, with a backup", {program("vornec"), "keys.txt"}, "keys.mac", {}},
+      {"vornec, decompiling", {program("vornec"), "old.mac"}, "old.txt", {}},
+      {"sorran", {program("sorran"), "list.txt"}, "list.txt", {"TVHELP=help"}},
+      {"hlpbuild",
+       {program("hlpbuild"), "new.hlp", screens + "1-frame.scr", screens + "5-last.scr"},
+       "new.hlp",
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir top;
+    const std::string dir = top.file("work");
+    std::filesystem::create_directories(dir + "/help");
+    write_file(dir + "/in.cdf", cdf_rows(50));
+    write_file(dir + "/keys.txt", "[ASSIGN a]x\r\n");
+    write_file(dir + "/keys.mac", "old");
+    write_file(dir + "/old.mac", std::string("mm\x1e\x61\x06\x00\x01 x\x2d\x00\x00\x00\x00", 14));
+    ASSERT_EQ(run_limited(dir,
+                          {program("hlpbuild"), "help/TOLVA.HLP", screens + "1-frame.scr",
+                           screens + "2-escapes.scr"},
+                          -1)
+                  .status,
+              0);
+    const Traced t = trace_saves(dir, c.argv, c.env);
+    const std::string folder = std::filesystem::canonical(dir).string();
+    const std::string output = folder + "/" + c.output;
+    // The rename into the output's name, and what came before and after.
+    size_t sync_index = 0;
+    size_t rename_index = 0;
+    bool seen = false;
+    bool synced_before = false;
+    bool folder_after = false;
+    for (int kind : t.order) {
+      if (kind == 0) {
+        const std::string& path = t.synced[sync_index++];
+        if (seen && path == folder) folder_after = true;
+        continue;
+      }
+      const auto& [from, to] = t.renamed[rename_index++];
+      if (to == output) {
+        seen = true;
+        synced_before = std::find(t.synced.begin(), t.synced.begin() + sync_index, from) !=
+                        t.synced.begin() + sync_index;
+      }
+      folder_after = false;  // the folder is synced after the last rename
+    }
+    EXPECT_TRUE(seen) << "no rename into " << output;
+    EXPECT_TRUE(synced_before) << "the new file is not synced before its rename";
+    EXPECT_TRUE(folder_after) << "the folder is not synced after the last rename";
   }
 }
 
