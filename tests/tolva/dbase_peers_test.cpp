@@ -164,6 +164,19 @@ TEST(DbasePeers, MemoTextsTravelToDbfAndXlsx) {
     // iii.dbf names code page 1252 in its header.
     EXPECT_EQ(read_file(dir.file("xl.txt")), "NOTE\nthree\nNone\ncaf\xC3\xA9\n");
   }
+  // A dBASE III table, which KORDAVE loads: its memo texts too.
+  {
+    std::vector<uint32_t> blocks;
+    write_file(dir.file("k.dbt"), dbase_fixtures::make_dbt3({"", "kept"}, &blocks));
+    write_file(dir.file("k.dbf"),
+               make_table(0x83, {{"N", 'C', 2}, {"NOTE", 'M', 10}},
+                          {" a " + pad(std::to_string(blocks[1]), 10, true), " b " + pad("", 10)}));
+    ASSERT_EQ(run("cd '" + dir.path() + "' && '" + kTolva + "' convert -q k.dbf K2.DBF"), 0);
+    const std::string k2 = read_file(dir.file("K2.DBT"));
+    ASSERT_EQ(k2.size(), 1024u);
+    EXPECT_EQ(k2.substr(512, 6), "kept\x1A\x1A");
+    EXPECT_NE(read_file(dir.file("K2.DBF")).find(" a          1 b           "), std::string::npos);
+  }
   // LibreOffice's dBASE import reads the saved table with its memo texts.
   if (run("command -v soffice >/dev/null 2>&1") == 0) {
     ASSERT_EQ(
