@@ -65,6 +65,11 @@ class LossNotes {
   virtual void add(const LossKind& kind, const std::string& place, size_t count = 1) = 0;
 };
 
+// How a saved file holds the sheet's numbers, for a number whose text lies
+// beyond a double ("1e400"): in binary (it is saved as its infinity), as
+// text (kept), or not at all (the add-in does not save).
+enum class NumberForm : uint8_t { kNotSaved, kText, kBinary };
+
 // A kind of file the add-in takes, as tolva lists it and reports a save to
 // it.
 struct FileFormat {
@@ -74,6 +79,7 @@ struct FileFormat {
   // A number that does not fit is written as text of a widened field
   // (reported as such) rather than as the text the sheet shows.
   bool widens_numbers = false;
+  NumberForm numbers = NumberForm::kNotSaved;
   // The rows the format's own spreadsheet shows (0: all), and the loss of a
   // cell below them.
   uint16_t shown_rows = 0;

@@ -11,7 +11,9 @@ constexpr unsigned long long kSheetRows = 65535;  // rows 1 to 65535
 constexpr uint32_t kLastColumn = 254;
 
 const addin::FileFormat kFormats[] = {
-    {".CDF", "comma-delimited text"},
+    {.extension = ".CDF",
+     .description = "comma-delimited text",
+     .numbers = addin::NumberForm::kText},
 };
 
 // The rows of a delimited-text file as the load counts them: a CR, or a LF

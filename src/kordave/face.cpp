@@ -18,7 +18,8 @@ constexpr unsigned long kSheetRows = 65535;  // rows 1 to 65535
 const addin::FileFormat kFormats[] = {
     {.extension = ".DBF",
      .description = "dBASE II to 7 or FoxPro table (dBASE III written)",
-     .widens_numbers = true},
+     .widens_numbers = true,
+     .numbers = addin::NumberForm::kText},
 };
 
 const TableSignature* table_signature(uint8_t version) {

@@ -7,32 +7,31 @@
 #include <vector>
 
 #include "sheet/address.h"
+#include "tolva/faces.h"
 #include "tolva/file_probe.h"
 
 namespace tolva {
 namespace {
 
-// The formats that get such numbers: worksheets hold binary numbers, the
-// others text.
-struct Target {
-  const char* extension;
-  bool binary;
-};
-constexpr Target kTargets[] = {
-    {".WK1", true}, {".WKS", true}, {".CDF", false}, {".CSV", false}, {".DBF", false},
-};
+// tolva's own formats that get such numbers as text.
+constexpr const char* kTextTargets[] = {".CSV"};
+
+// How the format of `ext` holds such numbers: an add-in's by its face.
+addin::NumberForm number_form(const std::string& ext) {
+  for (const char* t : kTextTargets) {
+    if (ext == t) return addin::NumberForm::kText;
+  }
+  const addin::FileFormat* format = format_for(ext);
+  return format ? format->numbers : addin::NumberForm::kNotSaved;
+}
 
 }  // namespace
 
 void keep_numbers_beyond_double(host::Session& session, const std::string& target,
                                 LossReport* report) {
-  const std::string ext = extension_of(target);
-  const Target* format = nullptr;
-  for (const Target& t : kTargets) {
-    if (ext == t.extension) format = &t;
-  }
-  if (format == nullptr) return;
-  const bool binary_target = format->binary;
+  const addin::NumberForm form = number_form(extension_of(target));
+  if (form == addin::NumberForm::kNotSaved) return;
+  const bool binary_target = form == addin::NumberForm::kBinary;
   struct Beyond {
     uint16_t row;
     uint8_t column, decimals, format;
