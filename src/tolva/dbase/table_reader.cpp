@@ -257,8 +257,11 @@ class RecordReader {
     uint32_t block = 0;
     const bool numbered = block_of(bytes, f.length, &block);
     if (f.length == 4) {
+      // Block 0 names no memo: ten blanks, as a dBASE table's empty field.
       char digits[16];
-      const int n = std::snprintf(digits, sizeof digits, "%*u", int(kMemoDigits), block);
+      const int n = block == 0
+                        ? std::snprintf(digits, sizeof digits, "%*s", int(kMemoDigits), "")
+                        : std::snprintf(digits, sizeof digits, "%*u", int(kMemoDigits), block);
       std::memcpy(text + length, digits, size_t(n));
       length += size_t(n);
     } else {
