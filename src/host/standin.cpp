@@ -132,6 +132,21 @@ std::string text_at(pc::FarPtr p) {
 // succeeded.
 constexpr char kTemporaryTag[] = "tolva";
 
+// A file an add-in names beside the one a request named by its last part
+// alone (a path too long for the request's name; KORBALT's .KEY beside its
+// .DAT): the name in that path's folder, matched there as DOS names are.
+// Empty when the request named no such path.
+std::string beside_shortened(const Sheet& s, const std::string& name) {
+  if (name.find_first_of("/\\:") != std::string::npos) return "";
+  for (const auto& [request_name, path] : s.exact_paths) {
+    const size_t slash = path.rfind('/');
+    if (request_name.find('/') == std::string::npos && slash != std::string::npos) {
+      return path.substr(0, slash + 1) + name;
+    }
+  }
+  return "";
+}
+
 void open_file(Sheet& s, pc::Regs& r) {
   std::string name = text_at(pc::far_ptr(r.es, r.di));
   const auto exact = s.exact_paths.find(name);
@@ -139,7 +154,8 @@ void open_file(Sheet& s, pc::Regs& r) {
   r.carry = true;
   if (r.al() == addin::kOpenRead) {
     // An existing path given exactly is found by its exact name first.
-    const std::string& path = exact_path.empty() ? name : exact_path;
+    const std::string beside = exact_path.empty() ? beside_shortened(s, name) : std::string();
+    const std::string& path = !exact_path.empty() ? exact_path : !beside.empty() ? beside : name;
     pc::dos::Result h = pc::dos::open(path.c_str(), pc::dos::kOpenRead);
     if (!h.ok()) return;
     uint16_t handle = static_cast<uint16_t>(h.value);
