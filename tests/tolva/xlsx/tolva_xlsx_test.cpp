@@ -2,8 +2,11 @@
 // value and formula text, widths, formats, names, panes, margins, header and
 // footer) and recalculated by LibreOffice (every function of the function
 // map gives the value the spreadsheet would), where these are installed.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -526,6 +529,59 @@ TEST_F(TolvaXlsx, SavesUnderTheMachinesLimitsFailWithAReasonOrAreWhole) {
   const Output target = run("unshare -m " + sweep + "target 8 48 80 256");
   check(target, "target");
   EXPECT_NE(target.out.find("No space left on device"), std::string::npos) << target.out;
+}
+
+// The workbook's temporary file beside the target is written through the
+// descriptor it was created with: a symbolic link put in its place (as
+// another user of a shared folder could, while the save runs) neither
+// redirects the write nor is renamed into the target's place.
+TEST_F(TolvaXlsx, ALinkSwappedForTheTemporaryFileIsNotFollowed) {
+  write_cdf(path("rows.cdf"), 3000);
+  fs::create_directories(path("out"));
+  fs::create_directories(path("tmp"));
+  const std::string victim = path("victim"), target = path("out/book.xlsx");
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    SCOPED_TRACE(attempt);
+    std::ofstream(victim) << "not to be written";
+    std::ofstream(target) << "old";
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, path("out").c_str(), IN_CREATE), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int err = ::open(path("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      ::dup2(err, 2);
+      ::setenv("TMPDIR", path("tmp").c_str(), 1);
+      ::execl(tolva().c_str(), tolva().c_str(), "convert", "-q", path("rows.cdf").c_str(),
+              target.c_str(), static_cast<char*>(nullptr));
+      ::_exit(98);
+    }
+    alignas(inotify_event) char events[4096];
+    const ssize_t got = ::read(watch, events, sizeof events);
+    ::kill(pid, SIGSTOP);
+    ::close(watch);
+    int state = 0;
+    ASSERT_GT(got, 0);
+    ASSERT_EQ(::waitpid(pid, &state, WUNTRACED), pid);
+    if (!WIFSTOPPED(state)) continue;  // done before the stop reached it
+    const auto* e = reinterpret_cast<const inotify_event*>(events);
+    const std::string temp = path("out/") + e->name;
+    ASSERT_NE(temp, target);
+    ASSERT_EQ(::unlink(temp.c_str()), 0);
+    ASSERT_EQ(::symlink(victim.c_str(), temp.c_str()), 0);
+    ::kill(pid, SIGCONT);
+    ASSERT_EQ(::waitpid(pid, &state, 0), pid);
+    ASSERT_TRUE(WIFEXITED(state));
+    EXPECT_EQ(WEXITSTATUS(state), 1);
+    EXPECT_NE(read_file(path("err")).find("was replaced by another"), std::string::npos)
+        << read_file(path("err"));
+    EXPECT_EQ(read_file(victim), "not to be written");
+    EXPECT_EQ(read_file(target), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(path("out")), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(path("tmp")), fs::directory_iterator()), 0);
+    return;
+  }
+  GTEST_SKIP() << "every run finished its save before it could be stopped";
 }
 
 TEST_F(TolvaXlsx, RefusalsNameTheReason) {
