@@ -4,7 +4,6 @@
 // compared with the sheet (moved aside, not copied).
 #include "tolva/dbase/memo_writer.h"
 #include "tolva/file_probe.h"
-#include "tolva/formats.h"
 #include "tolva/interchange.h"
 #include "tolva/loss_report.h"
 #include "tolva/refusals.h"
