@@ -339,18 +339,24 @@ struct ScratchDirectory {
     }
     path = name.data();
   }
-  // The file the save makes in it; false when it cannot be registered.
+  // The file the save makes in it, and a table's memo file beside it (not
+  // sent to standard output); false when they cannot be registered.
   bool hold(const std::string& name) {
-    if (!linux_files::remove_on_signals(path + "/" + name, false)) return false;
-    file = path + "/" + name;
+    const std::string made = path + "/" + name;
+    if (!linux_files::remove_on_signals(made, false)) return false;
+    if (!linux_files::remove_on_signals(tolva::memo_file_name(made), false)) {
+      linux_files::keep_on_signals(made);
+      return false;
+    }
+    file = made;
     return true;
   }
   ~ScratchDirectory() {
     if (!file.empty()) {
       std::remove(file.c_str());
-      // A table's memo file, written beside it (not sent to standard output).
       std::remove(tolva::memo_file_name(file).c_str());
       linux_files::keep_on_signals(file);
+      linux_files::keep_on_signals(tolva::memo_file_name(file));
     }
     if (!path.empty()) {
       ::rmdir(path.c_str());
