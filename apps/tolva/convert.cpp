@@ -585,6 +585,7 @@ int check_file(const std::string& file, const ConvertOptions& options) {
   request.scope = tolva::RecalcScope::kCheck;
   request.uncarried = &loaded.valueless;
   request.options = options.calc;
+  request.formula_texts = true;
   tolva::RecalcOutcome outcome;
   tolva::recalculate(s, request, &outcome);
   const calc::Summary& sum = outcome.summary;

@@ -30,9 +30,13 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 ROWS, NUMBERS, FORMULAS = 8192, 7, 100000
-# The kinds of formula by k % 10; the peers read the lookup (3) by other
-# rules (gnumeric takes its offset as a column number), so it is not compared.
-COMPARED = {0, 1, 2, 4, 5, 6, 7, 8, 9}
+# The kinds of formula by k % 10 whose values are compared: ssconvert
+# writes a DATE (8) as a date, not its serial. Where the peers disagree
+# (docs/calc.md): both take VLOOKUP's offset of this sheet (3) as a column
+# number; LibreOffice reads PMT and PV with arguments that are expressions
+# (4, 5) in another order; gnumeric reads absolute rows beyond 4096 as
+# other rows.
+COMPARED = {0, 1, 2, 3, 4, 5, 6, 7, 9}
 
 
 def name(column, row, absolute=True):

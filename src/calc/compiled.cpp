@@ -68,9 +68,8 @@ class Compiler : public sheet::WalkVisitor {
   bool cell(size_t, const uint8_t* corner) {
     Step s{};
     s.kind = StepKind::kCell;
-    s.row1 = row_of(corner);
-    s.column1 = corner[2];
-    if (!valid(s.row1, s.column1)) s.kind = StepKind::kBadRef;
+    s.set_corners(row_of(corner), corner[2], 0, 0);
+    if (!valid(s.row1(), s.column1())) s.kind = StepKind::kBadRef;
     return emit(s);
   }
   bool range_first(size_t, const uint8_t* corner, bool) {
@@ -86,10 +85,7 @@ class Compiler : public sheet::WalkVisitor {
     if (!valid(r1, c1) || !valid(r2, c2)) s.kind = StepKind::kBadRef;
     if (r1 > r2) std::swap(r1, r2);
     if (c1 > c2) std::swap(c1, c2);
-    s.row1 = r1;
-    s.row2 = r2;
-    s.column1 = c1;
-    s.column2 = c2;
+    s.set_corners(r1, c1, r2, c2);
     return emit(s);
   }
   bool number(size_t at, size_t length) {
@@ -102,7 +98,7 @@ class Compiler : public sheet::WalkVisitor {
     if (stop != text + length) return fail();
     Step s{};
     s.kind = StepKind::kNumber;
-    s.number = value;
+    s.set_number(value);
     return emit(s);
   }
   bool function(uint8_t code, const sheet::Function* f, bool) {

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace calc {
 
@@ -22,15 +23,35 @@ enum class StepKind : uint8_t {
   kCall,      // function `code` of the top `count` values
 };
 
+// 12 bytes: the operand (a number, or a cell's or range's corners) packed
+// behind the kind.
 struct Step {
   StepKind kind;
-  uint8_t code;     // operator or function code
-  uint16_t count;   // kCall: arguments
-  uint16_t row1;    // cell, range's first corner
-  uint16_t row2;    // range's last corner
-  uint8_t column1;  // (a column of 255 is outside the sheet)
-  uint8_t column2;
-  double number;
+  uint8_t code;    // operator or function code
+  uint16_t count;  // kCall: arguments
+  uint8_t operand[8];
+
+  // kCell, kRange: the first corner (row1, column1), the last (row2,
+  // column2); a column of 255 is outside the sheet.
+  uint16_t row1() const { return static_cast<uint16_t>(operand[0] | (operand[1] << 8)); }
+  uint16_t row2() const { return static_cast<uint16_t>(operand[2] | (operand[3] << 8)); }
+  uint8_t column1() const { return operand[4]; }
+  uint8_t column2() const { return operand[5]; }
+  void set_corners(uint16_t r1, uint8_t c1, uint16_t r2, uint8_t c2) {
+    operand[0] = static_cast<uint8_t>(r1);
+    operand[1] = static_cast<uint8_t>(r1 >> 8);
+    operand[2] = static_cast<uint8_t>(r2);
+    operand[3] = static_cast<uint8_t>(r2 >> 8);
+    operand[4] = c1;
+    operand[5] = c2;
+  }
+  // kNumber.
+  double number() const {
+    double d;
+    std::memcpy(&d, operand, sizeof d);
+    return d;
+  }
+  void set_number(double d) { std::memcpy(operand, &d, sizeof d); }
 };
 
 // Steps a formula may take: more than its code can spell in the longest

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 #include "calc/arithmetic.h"
@@ -64,6 +65,35 @@ struct Visit {
   uint32_t at;    // in a range: the next formula position to look at (kNone: not begun)
 };
 
+// The steps of every formula in blocks that never move, a formula's steps
+// together in one block, so the store grows without copying and without
+// the slack of a doubling array.
+class StepStore {
+ public:
+  static constexpr int kBlockBits = 16;
+  static constexpr uint32_t kBlockSteps = uint32_t{1} << kBlockBits;
+  static_assert(kMaxSteps <= kBlockSteps);
+
+  // Copies `n` steps in; returns the index of the first.
+  uint32_t append(const Step* steps, size_t n) {
+    if (blocks_.empty() || fill_ + n > kBlockSteps) {
+      blocks_.push_back(std::make_unique<Step[]>(kBlockSteps));
+      fill_ = 0;
+    }
+    std::copy(steps, steps + n, blocks_.back().get() + fill_);
+    const auto at = static_cast<uint32_t>(((blocks_.size() - 1) << kBlockBits) + fill_);
+    fill_ += static_cast<uint32_t>(n);
+    return at;
+  }
+  const Step* at(uint32_t i) const {
+    return blocks_[i >> kBlockBits].get() + (i & (kBlockSteps - 1));
+  }
+
+ private:
+  std::vector<std::unique_ptr<Step[]>> blocks_;
+  uint32_t fill_ = 0;
+};
+
 uint64_t next_random(uint64_t* state) {
   uint64_t z = (*state += 0x9E3779B97F4A7C15ull);
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -76,8 +106,9 @@ uint64_t next_random(uint64_t* state) {
 struct Engine::State {
   // As added.
   std::vector<Added> added;
+  bool finished = false;  // the cells are in the arrays below
   std::vector<AddedFormula> added_formulas;
-  std::vector<Step> steps;
+  StepStore steps;
   Step scratch[kMaxSteps];
 
   // After finishing: the cells by key, and where each row begins.
@@ -133,9 +164,14 @@ struct Engine::State {
 };
 
 void Engine::State::finish() {
-  std::sort(added.begin(), added.end(), [](const Added& a, const Added& b) {
+  if (finished) return;
+  finished = true;
+  // Cells come in the sheet's order from a load: sorted already.
+  const auto before = [](const Added& a, const Added& b) {
     return a.key != b.key ? a.key < b.key : a.sequence < b.sequence;
-  });
+  };
+  if (!std::is_sorted(added.begin(), added.end(), before))
+    std::sort(added.begin(), added.end(), before);
   keys.clear();
   kinds.clear();
   values.clear();
@@ -166,6 +202,9 @@ void Engine::State::finish() {
     }
     cell_formula.push_back(f);
   }
+  // What was added is all in the arrays now.
+  std::vector<Added>().swap(added);
+  std::vector<AddedFormula>().swap(added_formulas);
   auto starts = [](const std::vector<uint32_t>& k, std::vector<uint32_t>* out) {
     out->assign(kRows + 1, 0);
     size_t i = 0;
@@ -196,26 +235,27 @@ size_t Engine::State::find(const std::vector<uint32_t>& k, const std::vector<uin
 uint32_t Engine::State::next_reference(Visit* v) const {
   const uint32_t end = first_step[v->formula] + step_count[v->formula];
   for (; v->step < end; ++v->step, v->at = kNone) {
-    const Step& s = steps[v->step];
+    const Step& s = *steps.at(v->step);
     if (s.kind == StepKind::kCell) {
       if (v->at != kNone) continue;
       v->at = 0;
-      const size_t i = find(formula_keys, formula_row_start, s.row1, s.column1);
+      const size_t i = find(formula_keys, formula_row_start, s.row1(), s.column1());
       if (i != kNone) return static_cast<uint32_t>(i);
     } else if (s.kind == StepKind::kRange) {
-      size_t i =
-          v->at != kNone ? v->at : first_in_row(formula_keys, formula_row_start, s.row1, s.column1);
+      size_t i = v->at != kNone
+                     ? v->at
+                     : first_in_row(formula_keys, formula_row_start, s.row1(), s.column1());
       while (i < formula_keys.size()) {
         const uint32_t k = formula_keys[i];
         const auto r = static_cast<uint16_t>(k >> 8);
         const auto c = static_cast<uint8_t>(k & 0xFF);
-        if (r > s.row2) break;
-        if (c < s.column1) {
-          i = first_in_row(formula_keys, formula_row_start, r, s.column1);
+        if (r > s.row2()) break;
+        if (c < s.column1()) {
+          i = first_in_row(formula_keys, formula_row_start, r, s.column1());
           continue;
         }
-        if (c > s.column2) {
-          if (r == s.row2) break;
+        if (c > s.column2()) {
+          if (r == s.row2()) break;
           i = formula_row_start[r + 1u];
           continue;
         }
@@ -305,7 +345,7 @@ void Engine::State::natural_order(std::vector<uint32_t>* order, Summary* summary
 }
 
 Value Engine::State::evaluate(uint32_t f) {
-  const Step* s = steps.data() + first_step[f];
+  const Step* s = steps.at(first_step[f]);
   const uint16_t count = step_count[f];
   flags = 0;
   if (results[f].flags & kFormulaMalformed) return Value::err();
@@ -313,18 +353,18 @@ Value Engine::State::evaluate(uint32_t f) {
   for (uint16_t i = 0; i < count; ++i, ++s) {
     switch (s->kind) {
       case StepKind::kNumber:
-        stack[sp++] = {Value::of(s->number)};
+        stack[sp++] = {Value::of(s->number())};
         break;
       case StepKind::kCell:
-        stack[sp++] = {value_at(s->row1, s->column1)};
+        stack[sp++] = {value_at(s->row1(), s->column1())};
         break;
       case StepKind::kRange: {
         Slot r;
         r.range = true;
-        r.row1 = s->row1;
-        r.row2 = s->row2;
-        r.column1 = s->column1;
-        r.column2 = s->column2;
+        r.row1 = s->row1();
+        r.row2 = s->row2();
+        r.column1 = s->column1();
+        r.column2 = s->column2();
         stack[sp++] = r;
         break;
       }
@@ -679,8 +719,7 @@ void Engine::add_formula(uint16_t row, uint8_t column, const uint8_t* code, size
   }
   if (r.unknown_function) flags |= kFormulaUnknownFunction;
   if (r.volatile_call) flags |= kFormulaVolatile;
-  const auto first = static_cast<uint32_t>(s_->steps.size());
-  s_->steps.insert(s_->steps.end(), s_->scratch, s_->scratch + steps);
+  const uint32_t first = s_->steps.append(s_->scratch, steps);
   s_->added.push_back({key_of(row, column), static_cast<uint32_t>(s_->added.size()), Kind::kFormula,
                        stored, static_cast<uint32_t>(s_->added_formulas.size())});
   s_->added_formulas.push_back({first, static_cast<uint16_t>(steps), flags});

@@ -104,6 +104,7 @@ class Engine {
   // NUL); `stored`: the value the sheet holds for it.
   void add_formula(uint16_t row, uint8_t column, const uint8_t* code, size_t length, Value stored);
 
+  // Computes the formulas; once, after every cell was added.
   Summary run(const Settings& settings, const Options& options);
 
   // The formulas, by row then column, after run().

@@ -93,6 +93,12 @@ class CellStore {
     const uint64_t offset = index_[i] & kOffsetMask;
     return {arena_.at(offset), length_at(offset)};
   }
+  // The record at position i, to change in place (its length and kind
+  // stay: a formula's value is rewritten this way).
+  uint8_t* writable_at(size_t i) {
+    merge();
+    return arena_.at(index_[i] & kOffsetMask);
+  }
   // First position whose key is >= `key` (count() when none).
   size_t lower_bound(uint32_t key) const;
   // Removes the cells at positions [from, to).

@@ -78,7 +78,11 @@ void recalculate(host::Session& session, const RecalcRequest& request, RecalcOut
   const host::SheetView view = session.view();
   calc::Engine engine;
   engine.reserve(view.size(), view.size());
-  for (const sheet::CellView c : view) {
+  // Where each formula lies in the store: the engine gives the formulas
+  // back in the same row-then-column order.
+  std::vector<uint32_t> positions;
+  for (auto it = view.begin(); it != view.end(); ++it) {
+    const sheet::CellView c = *it;
     if (c.is_label()) {
       engine.add_label(c.row(), c.column());
     } else if (c.is_binary()) {
@@ -87,10 +91,12 @@ void recalculate(host::Session& session, const RecalcRequest& request, RecalcOut
       const std::span<const uint8_t> code = c.code_with_nul();
       engine.add_formula(c.row(), c.column(), code.data(), code.size(),
                          calc::value_of_bits(c.value_bits()));
+      positions.push_back(static_cast<uint32_t>(it.position()));
     } else {
-      const std::string text(c.text());
+      // The number's text ends at its NUL inside the record.
       double value = 0.0;
-      addin::TextToReal(text.c_str(), &value);
+      if (c.valid())
+        addin::TextToReal(reinterpret_cast<const char*>(c.text_bytes().data()), &value);
       engine.add_number(c.row(), c.column(), calc::Value::of(value));
     }
   }
@@ -105,7 +111,6 @@ void recalculate(host::Session& session, const RecalcRequest& request, RecalcOut
     wanted = *request.uncarried;
     std::sort(wanted.begin(), wanted.end());
   }
-  std::vector<uint8_t> record;
   for (size_t i = 0; i < engine.formula_count(); ++i) {
     const calc::FormulaResult& f = engine.formula(i);
     const uint32_t key = calc::cell_key(f.row, f.column);
@@ -114,21 +119,19 @@ void recalculate(host::Session& session, const RecalcRequest& request, RecalcOut
                          (request.scope == RecalcScope::kUncarried && uncarried);
     // A formula the file gave no value has none to disagree with.
     if (!same_value(f.stored, f.computed) && !uncarried) {
-      const size_t at = sheet->cells.lower_bound(key);
-      const sheet::CellView c(sheet->cells.record_at(at));
-      outcome->disagreements.push_back(
-          {key, sheet::formula_text(c.code_with_nul().data(), c.code_with_nul().size()), f.stored,
-           f.computed, f.flags});
+      std::string text;
+      if (request.formula_texts) {
+        const sheet::CellView c(sheet->cells.record_at(positions[i]));
+        text = sheet::formula_text(c.code_with_nul().data(), c.code_with_nul().size());
+      }
+      outcome->disagreements.push_back({key, std::move(text), f.stored, f.computed, f.flags});
     }
     if (!replace) continue;
     ++outcome->replaced;
     const uint64_t bits = calc::bits_of_value(f.computed);
-    const size_t at = sheet->cells.lower_bound(key);
-    const std::span<const uint8_t> bytes = sheet->cells.record_at(at);
-    record.assign(bytes.begin(), bytes.end());
+    uint8_t* record = sheet->cells.writable_at(positions[i]);
     for (int b = 0; b < 8; ++b)
       record[sheet::kCellValue + b] = static_cast<uint8_t>(bits >> (8 * b));
-    sheet->cells.put(key, record.data(), static_cast<uint16_t>(record.size()), sheet->limit);
   }
 }
 

@@ -30,12 +30,14 @@ struct RecalcRequest {
   // with kUncarried, and never counted as disagreeing.
   const std::vector<uint32_t>* uncarried = nullptr;
   calc::Options options;
+  // Whether the disagreements get their formula's text (check prints it).
+  bool formula_texts = false;
 };
 
 // A formula whose computed value is not the one the sheet held.
 struct Disagreement {
   uint32_t key;
-  std::string formula;  // its readable text
+  std::string formula;  // its readable text (with formula_texts)
   calc::Value stored, computed;
   uint8_t flags;  // calc::kFormula...
 };
