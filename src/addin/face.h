@@ -67,8 +67,9 @@ class LossNotes {
 
 // How a saved file holds the sheet's numbers, for a number whose text lies
 // beyond a double ("1e400"): in binary (it is saved as its infinity), as
-// text (kept), or not at all (the add-in does not save).
-enum class NumberForm : uint8_t { kNotSaved, kText, kBinary };
+// text (kept), in fields that cannot hold it (a dBASE table: saved as
+// stars), or not at all (the add-in does not save).
+enum class NumberForm : uint8_t { kNotSaved, kText, kBinary, kFields };
 
 // A kind of file the add-in takes, as tolva lists it and reports a save to
 // it.

@@ -19,7 +19,7 @@ const addin::FileFormat kFormats[] = {
     {.extension = ".DBF",
      .description = "dBASE II to 7 or FoxPro table (dBASE III written)",
      .widens_numbers = true,
-     .numbers = addin::NumberForm::kText},
+     .numbers = addin::NumberForm::kFields},
 };
 
 const TableSignature* table_signature(uint8_t version) {

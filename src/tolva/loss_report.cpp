@@ -61,6 +61,9 @@ const LossText kLossTexts[] = {
      "or refuse it)",
      "numbers beyond the range of a double, saved as their text (readers take them as "
      "infinities or refuse them)"},
+    {Loss::kNumbersBeyondField, "numbers_beyond_field",
+     "number beyond the range of a double, which no dBASE field holds",
+     "numbers beyond the range of a double, which no dBASE field holds"},
     {Loss::kLabelsAsNumbers, "labels_as_numbers", "label read back as a number",
      "labels read back as numbers"},
     {Loss::kCellsDropped, "cells_dropped", "cell not saved", "cells not saved"},

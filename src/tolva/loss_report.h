@@ -34,6 +34,7 @@ enum class Loss {
   kNumbersShortened,     // written with fewer digits than the sheet holds
   kNumbersAsInfinity,    // beyond a double, into a worksheet: an infinity
   kNumbersBeyondDouble,  // beyond a double, into a text format: the text
+  kNumbersBeyondField,   // beyond a double, into a .DBF (saved as stars)
   kLabelsAsNumbers,
   kCellsDropped,
   kCellsChanged,

@@ -55,7 +55,9 @@ void keep_numbers_beyond_double(host::Session& session, const std::string& targe
       session.put_binary(b.row, b.column, b.infinity, b.decimals, b.format);
       report->add(Loss::kNumbersAsInfinity, place);
     } else {
-      report->add(Loss::kNumbersBeyondDouble, place);
+      report->add(
+          form == addin::NumberForm::kText ? Loss::kNumbersBeyondDouble : Loss::kNumbersBeyondField,
+          place);
     }
   }
 }

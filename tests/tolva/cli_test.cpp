@@ -308,6 +308,14 @@ TEST(TolvaLossReport, EveryKindOfLossIsCountedWithItsFirstCells) {
        "(readers take them as infinities or refuse them): A1 (1e400), B1 (-1E999)\n"
        "tolva: warning: big.xlsx: 2 values that are not finite numbers, saved as error values: "
        "A1 (Infinity as #NUM!), B1 (-Infinity as #NUM!)\n"},
+      // A dBASE field holds no such number: stars, said twice over.
+      {{{"nb.cdf", "\"N\",\"M\"\r\n1e400,2\r\n"}},
+       "",
+       "convert nb.cdf nb.dbf",
+       "5 cells loaded from nb.cdf, 5 cells saved to nb.dbf\n",
+       "tolva: warning: nb.dbf: 1 number too wide for its field, saved as stars: A2\n"
+       "tolva: warning: nb.dbf: 1 number beyond the range of a double, which no dBASE field "
+       "holds: A2 (1e400)\n"},
       // Nothing lost, nothing said.
       {{{"a.cdf", "\"Item\",\"Cost\"\r\n\"Desk\",120.50\r\n"}},
        "",
