@@ -12,6 +12,7 @@
 #include <ctime>
 #include <map>
 
+#include "linux_files/temporary.h"
 #include "linux_files/write_all.h"
 #include "tolva/json.h"
 
@@ -81,12 +82,6 @@ int64_t now_ms() {
   timespec t;
   ::clock_gettime(CLOCK_MONOTONIC, &t);
   return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
-
-std::string folder_of(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 }  // namespace
@@ -295,24 +290,26 @@ void ManifestWriter::close() {
 }
 
 bool replace_file(const std::string& path, const std::string& text, std::string* error) {
-  const std::string temporary = path + ".new";
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // A temporary file of its own beside the manifest (see
+  // linux_files/temporary.h): runs beside this one never share it, the
+  // signals delete it, and it is synced before it takes the manifest's name.
+  std::string temporary;
+  const int fd = linux_files::create_temporary_file(path, "tolva", &temporary);
   if (fd < 0) {
     *error = std::strerror(errno);
     return false;
   }
-  const bool written = linux_files::write_all(fd, text) && ::fsync(fd) == 0;
+  const bool written = linux_files::write_all(fd, text);
   const int saved = errno;
-  ::close(fd);
-  if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+  const bool closed = ::close(fd) == 0;
+  if (!written || !closed) {
     *error = std::strerror(written ? errno : saved);
-    ::unlink(temporary.c_str());
+    linux_files::discard_temporary(temporary);
     return false;
   }
-  const int dir = ::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
+  if (const int failed = linux_files::commit_temporary_file(temporary, path)) {
+    *error = std::strerror(failed);
+    return false;
   }
   return true;
 }
