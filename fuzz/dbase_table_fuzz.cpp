@@ -9,10 +9,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <string_view>
 
+#include "addin_support.h"
 #include "fuzz_support.h"
+#include "kordave/program.h"
+#include "tolva/dbase/memo_writer.h"
+#include "tolva/dbase/table_load.h"
 #include "tolva/dbase/table_reader.h"
+#include "tolva/interchange.h"
 
 namespace {
 
@@ -51,6 +57,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fuzz::Split split = fuzz::split_input(data, size);
   const std::string_view table(reinterpret_cast<const char*>(split.first), split.first_size);
   const std::string_view memo(reinterpret_cast<const char*>(split.second), split.second_size);
+  {
+    fuzz::put_file("in.dbf", split.first, split.first_size);
+    fuzz::put_file("in.fpt", split.second, split.second_size);
+    auto s = fuzz::start_session(kordave::program(), "KORDAVE");
+    fuzz::ChainGuard guard(*s);
+    tolva::TextSettings settings;
+    settings.salvage = (split.second_size & 1) != 0;
+    settings.skip_deleted = (split.second_size & 2) != 0;
+    tolva::TableLoad load;
+    std::string why;
+    if (tolva::load_table_file(*s, "in.dbf", settings, &load, &why) && load.taken) {
+      (void)tolva::csv_text(*s, {});
+      (void)tolva::prepare_memo_file(*s);
+    }
+    tolva::set_text_charset(tolva::Charset());
+    guard.check();
+  }
+  fuzz::clear_work_dir();
   static auto header = std::make_unique<tolva::dbase::TableHeader>();
   if (tolva::dbase::read_header(table, header.get()) != tolva::dbase::TableStatus::kRead) return 0;
   for (const tolva::dbase::MemoKind kind :

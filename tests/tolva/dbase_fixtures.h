@@ -9,7 +9,7 @@
 
 namespace dbase_fixtures {
 
-struct FieldSpec {
+struct FieldDef {
   std::string name;
   char type;
   uint8_t length;
@@ -44,14 +44,14 @@ inline std::string pad(const std::string& text, size_t n, bool right = false) {
 // II, 0x04 and 0x8C dBASE 7, 0x30-0x32 Visual FoxPro, any other the 32-byte
 // layout). Each record is its bytes with the deletion flag first; `count`
 // overrides the record count of the header when not negative.
-inline std::string make_table(uint8_t version, const std::vector<FieldSpec>& fields,
+inline std::string make_table(uint8_t version, const std::vector<FieldDef>& fields,
                               const std::vector<std::string>& records, uint8_t driver = 0,
                               long count = -1) {
   const bool dbase2 = version == 0x02;
   const bool dbase7 = version == 0x04 || version == 0x8C;
   const bool vfp = version >= 0x30 && version <= 0x32;
   size_t record_length = 1;
-  for (const FieldSpec& f : fields) record_length += f.length;
+  for (const FieldDef& f : fields) record_length += f.length;
   const uint32_t n = count >= 0 ? uint32_t(count) : uint32_t(records.size());
   std::string t;
   if (dbase2) {
@@ -61,7 +61,7 @@ inline std::string make_table(uint8_t version, const std::vector<FieldSpec>& fie
     t[3] = 1, t[4] = 2, t[5] = 89;
     put_le(t, 6, record_length, 2);
     size_t at = 8;
-    for (const FieldSpec& f : fields) {
+    for (const FieldDef& f : fields) {
       t.replace(at, f.name.size(), f.name);
       t[at + 11] = f.type;
       t[at + 12] = char(f.length);
@@ -81,7 +81,7 @@ inline std::string make_table(uint8_t version, const std::vector<FieldSpec>& fie
     put_le(t, 10, record_length, 2);
     t[29] = char(driver);
     size_t at = fixed, offset = 1;
-    for (const FieldSpec& f : fields) {
+    for (const FieldDef& f : fields) {
       t.replace(at, f.name.size(), f.name);
       const size_t type_at = dbase7 ? 32 : 11;
       t[at + type_at] = f.type;

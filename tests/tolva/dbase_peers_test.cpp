@@ -16,7 +16,7 @@
 namespace {
 
 using dbase_fixtures::be;
-using dbase_fixtures::FieldSpec;
+using dbase_fixtures::FieldDef;
 using dbase_fixtures::le;
 using dbase_fixtures::make_table;
 using dbase_fixtures::pad;
@@ -46,7 +46,7 @@ std::vector<std::string> write_tables(const TempDir& dir) {
     std::vector<uint32_t> blocks;
     write_file(dir.file("vfp.fpt"),
                dbase_fixtures::make_fpt({"note one", std::string(300, 'n') + "!"}, 64, &blocks));
-    const std::vector<FieldSpec> fields = {
+    const std::vector<FieldDef> fields = {
         {"NAME", 'C', 8}, {"QTY", 'N', 6, 2},   {"COST", 'Y', 8, 4},
         {"WHEN", 'T', 8}, {"RATIO", 'B', 8, 3}, {"N", 'I', 4},
         {"OK", 'L', 1},   {"DAY", 'D', 8},      {"NOTE", 'M', 4}};

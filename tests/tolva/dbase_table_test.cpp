@@ -22,7 +22,7 @@
 
 namespace {
 
-using dbase_fixtures::FieldSpec;
+using dbase_fixtures::FieldDef;
 using dbase_fixtures::le;
 using dbase_fixtures::make_table;
 using dbase_fixtures::pad;
@@ -182,9 +182,9 @@ std::vector<std::string> kordave_cells(const std::string& table) {
 }
 
 TEST(DbaseTable, DbaseThreeTablesGiveTheCellsKordaveMakes) {
-  const std::vector<FieldSpec> fields = {{"NAME", 'C', 6},   {"N", 'N', 7, 2},  {"OK", 'L', 1},
-                                         {"DAY", 'D', 8},    {"NOTE", 'M', 10}, {"ODD", 'X', 3},
-                                         {"BIG", 'N', 4, 20}};
+  const std::vector<FieldDef> fields = {{"NAME", 'C', 6},   {"N", 'N', 7, 2},  {"OK", 'L', 1},
+                                        {"DAY", 'D', 8},    {"NOTE", 'M', 10}, {"ODD", 'X', 3},
+                                        {"BIG", 'N', 4, 20}};
   // Flag, NAME, N, OK, DAY, NOTE, ODD, BIG.
   const auto record = [](const char* flag, const std::string& name, const char* n, const char* ok,
                          const char* day, const char* note, const char* odd, const char* big) {
@@ -211,10 +211,10 @@ TEST(DbaseTable, DbaseThreeTablesGiveTheCellsKordaveMakes) {
 TEST(DbaseTable, VisualFoxProNullFlagsAndVariableLengths) {
   // NAME is nullable (bit 0), TEXT variable (bit 1: its length is its last
   // byte), BIN variable binary (bit 2).
-  const std::vector<FieldSpec> fields = {{"NAME", 'C', 4, 0, 0x02},
-                                         {"TEXT", 'V', 6},
-                                         {"BIN", 'Q', 4},
-                                         {"_NullFlags", '0', 1, 0, 0x05}};
+  const std::vector<FieldDef> fields = {{"NAME", 'C', 4, 0, 0x02},
+                                        {"TEXT", 'V', 6},
+                                        {"BIN", 'Q', 4},
+                                        {"_NullFlags", '0', 1, 0, 0x05}};
   const std::vector<std::string> records = {
       std::string(" xxxxabc\0\0\x03", 11) + std::string("\x01\x02\0\x02", 4) + "\x07",
       std::string(" namebcdefg", 11) + std::string("\x01\x02\x03\x04", 4) + std::string(1, '\0'),
@@ -322,7 +322,7 @@ TEST(DbaseTable, DamagedHeadersAreRefused) {
 }
 
 TEST(DbaseTable, FieldsPastTheLastColumnAreDropped) {
-  std::vector<FieldSpec> fields;
+  std::vector<FieldDef> fields;
   std::string record = " ";
   for (int k = 0; k < 300; ++k) {
     fields.push_back({"F" + std::to_string(k), 'C', 1});
@@ -340,7 +340,7 @@ TEST(DbaseTable, FieldsPastTheLastColumnAreDropped) {
 TEST(DbaseTable, EveryCutOfTableAndMemoStaysInsideTheBytes) {
   std::vector<uint32_t> blocks;
   const std::string fpt = dbase_fixtures::make_fpt({"one", "two two"}, 64, &blocks);
-  const std::vector<FieldSpec> fields = {
+  const std::vector<FieldDef> fields = {
       {"NAME", 'C', 3, 0, 0x02},   {"NOTE", 'M', 4}, {"V", 'V', 3}, {"T", 'T', 8}, {"Y", 'Y', 8},
       {"_NullFlags", '0', 1, 0, 5}};
   const std::string table = make_table(
