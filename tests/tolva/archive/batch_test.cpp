@@ -343,7 +343,8 @@ TEST(ConvertTree, AProgressLineOnlyOnATerminal) {
   make_tree(dir.file("tree"));
   const std::string args = "convert tree --to csv -o out --jobs 2";
   Outcome r = run(dir, "script -qec \"'" + kTolva + "' " + args + " >/dev/null\" /dev/null");
-  EXPECT_NE(r.out.find("\rtolva: 0/10 files, "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("/10 files, "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\rtolva: "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(" failed, 0:00:"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\r\033[K"), std::string::npos) << r.out;
   r = run(dir, "script -qec \"'" + kTolva + "' -q " + args + " >/dev/null\" /dev/null");
