@@ -214,6 +214,12 @@ TEST(DbaseTables, Dbase7DriverNameAndDeletedRecordsEndToEnd) {
   EXPECT_EQ(read_file(dir.file("out.csv")), "NAME\nM\xC3\xBCll\nBob \n");
   EXPECT_EQ(read_file(dir.file("err.txt")),
             "tolva: warning: d7.dbf: 1 deleted record left out (--deleted skip): record 2\n");
+  // The memo file beside a table in the other case of its extension.
+  std::vector<uint32_t> blocks;
+  write_file(dir.file("up.fpt"), dbase_fixtures::make_fpt({"found"}, 64, &blocks));
+  write_file(dir.file("UP.DBF"), make_table(0x30, {{"NOTE", 'M', 4}}, {" " + le(blocks[0], 4)}));
+  ASSERT_EQ(run("cd '" + dir.path() + "' && '" + kTolva + "' dump --csv UP.DBF >up.csv"), 0);
+  EXPECT_EQ(read_file(dir.file("up.csv")), "NOTE\nfound\n");
   EXPECT_EQ(run("cd '" + dir.path() + "' && '" + kTolva +
                 "' dump --deleted maybe d7.dbf >/dev/null 2>err.txt"),
             2);
