@@ -42,6 +42,18 @@ TEST(TolvaCheck, RealWorksheetsAgreeWithTheirStoredValues) {
   }
 }
 
+TEST(TolvaCheck, AFormulaThatReadsItselfIsNamed) {
+  // B3 is B3 with its stored value 8: it agrees, and is a circular reference.
+  TempDir dir;
+  const auto r =
+      run(dir.path(), kBin + "/tolva check " + kSource + "/tests/korshen/data/cannot.wk1");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("circular reference: B3 (1 cell)\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("1 formula, all agree with their stored values, 1 circular"),
+            std::string::npos)
+      << r.out;
+}
+
 TEST(TolvaCheck, ListsStaleValuesCyclesAndWhatCannotBeComputed) {
   TempDir dir;
   testing_support::write_file(
