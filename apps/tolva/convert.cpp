@@ -289,6 +289,7 @@ void compute(host::Session& s, const std::string& name, const Loaded& loaded,
                                                               : tolva::RecalcScope::kUncarried;
   request.uncarried = &loaded.valueless;
   request.options = options.calc;
+  request.list_disagreements = false;
   tolva::RecalcOutcome outcome;
   tolva::recalculate(s, request, &outcome);
   if (options.quiet || outcome.replaced == 0) return;
@@ -296,8 +297,7 @@ void compute(host::Session& s, const std::string& name, const Loaded& loaded,
                      (outcome.replaced == 1 ? " formula value" : " formula values") +
                      " computed by tolva";
   if (options.recalc) {
-    note +=
-        " (--recalc; " + std::to_string(outcome.disagreements.size()) + " differ from the file's)";
+    note += " (--recalc; " + std::to_string(outcome.differing) + " differ from the file's)";
   } else {
     note += loaded.valueless_formulas ? " (the file carries none)" : " (given without a value)";
   }

@@ -119,12 +119,15 @@ void recalculate(host::Session& session, const RecalcRequest& request, RecalcOut
                          (request.scope == RecalcScope::kUncarried && uncarried);
     // A formula the file gave no value has none to disagree with.
     if (!same_value(f.stored, f.computed) && !uncarried) {
-      std::string text;
-      if (request.formula_texts) {
-        const sheet::CellView c(sheet->cells.record_at(positions[i]));
-        text = sheet::formula_text(c.code_with_nul().data(), c.code_with_nul().size());
+      ++outcome->differing;
+      if (request.list_disagreements) {
+        std::string text;
+        if (request.formula_texts) {
+          const sheet::CellView c(sheet->cells.record_at(positions[i]));
+          text = sheet::formula_text(c.code_with_nul().data(), c.code_with_nul().size());
+        }
+        outcome->disagreements.push_back({key, std::move(text), f.stored, f.computed, f.flags});
       }
-      outcome->disagreements.push_back({key, std::move(text), f.stored, f.computed, f.flags});
     }
     if (!replace) continue;
     ++outcome->replaced;

@@ -32,6 +32,8 @@ struct RecalcRequest {
   calc::Options options;
   // Whether the disagreements get their formula's text (check prints it).
   bool formula_texts = false;
+  // Whether the disagreements are listed (else only counted).
+  bool list_disagreements = true;
 };
 
 // A formula whose computed value is not the one the sheet held.
@@ -45,7 +47,8 @@ struct Disagreement {
 struct RecalcOutcome {
   calc::Summary summary;
   size_t replaced = 0;                      // formula values written back
-  std::vector<Disagreement> disagreements;  // in sheet order
+  size_t differing = 0;                     // formulas whose value disagrees
+  std::vector<Disagreement> disagreements;  // in sheet order (with list_disagreements)
 };
 
 // Recalculates the session's sheet (nothing without the spreadsheet).
