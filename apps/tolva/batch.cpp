@@ -101,6 +101,26 @@ bool read_by_name(const std::string& ext) {
   return false;
 }
 
+// Whether a file named with `ext` is taken as one tolva reads by its name
+// alone: not when the format takes only some files of the extension.
+bool claimed_by_name(const std::string& ext) {
+  if (ext.empty()) return false;
+  for (const tolva::Format& f : tolva::formats(all_addins())) {
+    if (ext == f.extension) return f.loads && f.names == nullptr;
+  }
+  return false;
+}
+
+// What a file named with `ext` is when it is read only with a file of
+// another format beside it ("a key file, ..."); nullptr when it is not.
+const char* companion_is(const std::string& ext) {
+  if (ext.empty()) return nullptr;
+  for (const tolva::Format& f : tolva::formats(all_addins())) {
+    if (f.companion && ext == f.companion) return f.companion_is;
+  }
+  return nullptr;
+}
+
 // The path below the output folder of a file given with -R: as given,
 // without a leading "/" or "./"; "" when it climbs out with "..".
 std::string given_path(const std::string& path) {
@@ -132,7 +152,7 @@ bool has_twin(const std::string& path, bool by_content) {
     std::error_code type_error;
     if (!it->is_regular_file(type_error) || it->is_symlink(type_error)) continue;
     const std::string ext = tolva::extension_of(other);
-    if (read_by_name(ext) && ext != ".DAT") return true;
+    if (claimed_by_name(ext)) return true;
     ar::Identity identity;
     std::string why;
     if (by_content && ar::identify(folder + other, &identity, &why) && !identity.format.empty()) {
@@ -175,10 +195,10 @@ void plan(const BatchOptions& o, std::vector<Item>* items) {
       // A file named as a format tolva reads is read as that format.
     } else if (!found.empty()) {
       if (found != ext) it.from = found;
-    } else if (read_by_name(ext) && ext != ".DAT") {
+    } else if (claimed_by_name(ext)) {
       // Named as ours but not what the name says: the conversion says why.
-    } else if (ext == ".KEY") {
-      it.skip = "a key file, read with the accounting data file (.DAT) of its name";
+    } else if (const char* alone = companion_is(ext)) {
+      it.skip = alone;
       continue;
     } else {
       it.skip = it.identity.what.empty() ? "not a file of a format tolva reads"

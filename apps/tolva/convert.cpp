@@ -161,7 +161,8 @@ bool load(host::Session& s, const std::string& path, const std::string& shown,
     }
     return true;
   }
-  if (tolva::extension_of(path) == ".DBF" && tolva::unreadable_reason(path).empty()) {
+  const addin::Family family = tolva::family_of(tolva::extension_of(path));
+  if (family == addin::Family::kDbaseTable && tolva::unreadable_reason(path).empty()) {
     if (!tolva::load_table_file(s, path, options.text, &loaded->table, &why)) {
       fail(shown, why, report);
       return false;
@@ -179,7 +180,7 @@ bool load(host::Session& s, const std::string& path, const std::string& shown,
   std::string load_from = path;
   SalvageCopy copy;
   const std::string ext = tolva::extension_of(path);
-  if ((ext == ".WKS" || ext == ".WK1") && tolva::unreadable_reason(path).empty()) {
+  if (family == addin::Family::kLotusWorksheet && tolva::unreadable_reason(path).empty()) {
     std::string bytes;
     if (read_whole(path, &bytes, &why) &&
         tolva::find_worksheet_cut(bytes, &loaded->worksheet_cut) && loaded->worksheet_cut.cut) {
@@ -253,7 +254,8 @@ void note_load_losses(const host::Session& s, const std::string& path, const Loa
                                                " characters)");
     }
   }
-  if (tolva::extension_of(path) == ".DBF" && loaded.table.taken) {
+  if (tolva::family_of(tolva::extension_of(path)) == addin::Family::kDbaseTable &&
+      loaded.table.taken) {
     tolva::note_table_load(loaded.table, memos_shown && loaded.memos, report);
     return;
   }
@@ -467,8 +469,10 @@ int convert_file(const std::string& in, const std::string& out, bool to_stdout,
   host::Session s(all_addins());
   start_all(s);
   const tolva::Writer& writer = tolva::writer_for(target);
-  // A .DBF save writes the memo texts into a memo file beside the table.
-  const bool carries_memos = writer.carries_memos || tolva::extension_of(target) == ".DBF";
+  // A table's save writes the memo texts into a memo file beside it.
+  const bool carries_memos =
+      writer.carries_memos ||
+      tolva::family_of(tolva::extension_of(target)) == addin::Family::kDbaseTable;
   Loaded loaded;
   if (!load(s, source, shown_in, options, carries_memos, &loaded, report)) return 1;
   compute(s, shown_in, loaded, options);

@@ -71,12 +71,32 @@ class LossNotes {
 // stars), or not at all (the add-in does not save).
 enum class NumberForm : uint8_t { kNotSaved, kText, kBinary, kFields };
 
+// The family of files tolva itself knows that a format belongs to, so that
+// tolva's own code for the family applies to the format's files:
+//   kDbaseTable      a dBASE-family table: tolva's table reader takes the
+//                    layouts the add-in does not, a load finds the memo
+//                    file beside it and the header's language-driver byte,
+//                    a save gets that byte and a memo file of the memo texts
+//   kLotusWorksheet  a Lotus 1-2-3 worksheet: its cell formats are kept
+//                    beside the sheet, a file cut short is refused naming
+//                    --salvage (or loaded from a copy of its whole records)
+// kNone: the add-in's files alone.
+enum class Family : uint8_t { kNone, kDbaseTable, kLotusWorksheet };
+
 // A kind of file the add-in takes, as tolva lists it and reports a save to
 // it.
 struct FileFormat {
   const char* extension;  // ".CDF"
   const char* description;
-  const char* names = nullptr;  // the files it takes, when not every NAME.EXT
+  // The files it takes, when not every NAME.EXT: a file of another name
+  // with the extension is then not claimed by its name alone.
+  const char* names = nullptr;
+  // The file of the same name read with each of its files (".KEY"), and
+  // what tolva calls such a file it meets alone in a folder ("a key file,
+  // read with ..."); nullptr: none.
+  const char* companion = nullptr;
+  const char* companion_is = nullptr;
+  Family family = Family::kNone;
   // A number that does not fit is written as text of a widened field
   // (reported as such) rather than as the text the sheet shows.
   bool widens_numbers = false;

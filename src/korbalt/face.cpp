@@ -9,9 +9,12 @@ namespace korbalt {
 namespace {
 
 const addin::FileFormat kFormats[] = {
-    {".DAT", "accounting master file (with its .KEY)",
-     "the accounting files QRX-Fnn.DAT and QR9-Fnn.DAT (nn 00 to 06, but not 05) and "
-     "QT9-F00.DAT"},
+    {.extension = ".DAT",
+     .description = "accounting master file (with its .KEY)",
+     .names = "the accounting files QRX-Fnn.DAT and QR9-Fnn.DAT (nn 00 to 06, but not 05) and "
+              "QT9-F00.DAT",
+     .companion = ".KEY",
+     .companion_is = "a key file, read with the accounting data file (.DAT) of its name"},
 };
 
 std::string directory_of(const std::string& path) {

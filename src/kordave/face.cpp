@@ -18,6 +18,7 @@ constexpr unsigned long kSheetRows = 65535;  // rows 1 to 65535
 const addin::FileFormat kFormats[] = {
     {.extension = ".DBF",
      .description = "dBASE II to 7 or FoxPro table (dBASE III written)",
+     .family = addin::Family::kDbaseTable,
      .widens_numbers = true,
      .numbers = addin::NumberForm::kFields},
 };

@@ -14,6 +14,20 @@ const addin::FileFormat* format_for(const std::string& extension) {
   return f ? addin::find_format(*f, extension) : nullptr;
 }
 
+addin::Family family_of(const std::string& extension) {
+  const addin::FileFormat* f = format_for(extension);
+  return f ? f->family : addin::Family::kNone;
+}
+
+std::string family_extension(addin::Family family) {
+  for (const addin::Face* f : faces()) {
+    for (uint8_t i = 0; i < f->format_count; ++i) {
+      if (f->formats[i].family == family) return f->formats[i].extension;
+    }
+  }
+  return "";
+}
+
 const addin::Program* program_for(const std::vector<const addin::Program*>& programs,
                                   const std::string& extension) {
   for (const addin::Program* p : programs) {

@@ -18,6 +18,13 @@ std::span<const addin::Face* const> faces();
 // nullptr; and that format.
 const addin::Face* face_for(const std::string& extension);
 const addin::FileFormat* format_for(const std::string& extension);
+// The family of the format of `extension` (upper-case, with its dot), so
+// that tolva's own code for the family applies to its files; kNone when no
+// face has the format.
+addin::Family family_of(const std::string& extension);
+// The extension of the first format of `family` among the faces, "" when
+// none has one.
+std::string family_extension(addin::Family family);
 // The program of `programs` whose face has a format of `extension`, or
 // nullptr.
 const addin::Program* program_for(const std::vector<const addin::Program*>& programs,

@@ -10,8 +10,8 @@ std::vector<Format> formats(const std::vector<const addin::Program*>& programs) 
   for (const addin::Program* p : programs) {
     for (uint8_t i = 0; p->face && i < p->face->format_count; ++i) {
       const addin::FileFormat& f = p->face->formats[i];
-      list.push_back(
-          Format{f.extension, p->name, true, p->save != nullptr, f.description, f.names});
+      list.push_back(Format{f.extension, p->name, true, p->save != nullptr, f.description, f.names,
+                            f.companion, f.companion_is});
     }
   }
   for (const Writer* w : writers()) {
@@ -35,7 +35,8 @@ std::string no_addin(const std::vector<const addin::Program*>& programs, const s
   }
   if (f && loading && !f->loads) return reason + "files named " + ext + " are not read";
   if (f && loading && f->loads && f->names) {
-    return reason + f->addin + " reads only " + f->names + ", each with its .KEY";
+    return reason + f->addin + " reads only " + f->names +
+           (f->companion ? std::string(", each with its ") + f->companion : "");
   }
   if (f && !loading && !f->saves) {
     return reason + "files named " + ext + " are read only (" + f->addin + " does not save)";

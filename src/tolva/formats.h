@@ -17,6 +17,10 @@ struct Format {
   bool saves;
   const char* what;
   const char* names = nullptr;  // the files it takes, when not every NAME.EXT
+  // The file of the same name read with each (".KEY") and what such a file
+  // is, alone ("a key file, read with ..."); nullptr: none.
+  const char* companion = nullptr;
+  const char* companion_is = nullptr;
 };
 
 // Each add-in's formats of `programs` (it loads them, and saves them when

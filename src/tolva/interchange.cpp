@@ -11,6 +11,7 @@
 #include "sheet/cell_view.h"
 #include "tolva/csv_dialect.h"
 #include "tolva/dbase_memo.h"
+#include "tolva/faces.h"
 #include "tolva/text_files.h"
 #include "tolva/worksheet_formats.h"
 
@@ -22,6 +23,16 @@ bool has_extension(const std::string& path, const char* ext) {
   const size_t slash = path.rfind('/');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   return name.size() > n && ::strcasecmp(name.c_str() + name.size() - n, ext) == 0;
+}
+
+// The family of the format `path` is named as: by its extension, when the
+// name holds more than the extension.
+addin::Family family_named(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0 || dot + 1 == name.size()) return addin::Family::kNone;
+  return family_of(addin::extension_of(name));
 }
 
 std::string hex_byte(uint8_t b) {
@@ -60,11 +71,12 @@ bool choose_code_page(const TextSettings& settings, uint8_t driver,
 uint8_t after_load(host::Session& session, const std::string& path, const TextSettings& settings,
                    bool memos, std::vector<std::string>* warnings, std::string* why, bool* ok) {
   *ok = true;
-  if (has_extension(path, ".wk1") || has_extension(path, ".wks")) {
+  const addin::Family family = family_named(path);
+  if (family == addin::Family::kLotusWorksheet) {
     session.set_kept_formats(read_worksheet_formats(path));
   }
   DbaseTable table;
-  if (!has_extension(path, ".dbf") || !read_dbase_table(path, &table)) {
+  if (family != addin::Family::kDbaseTable || !read_dbase_table(path, &table)) {
     *ok = choose_code_page(settings, 0, warnings, why);
     return 0;
   }
@@ -238,7 +250,7 @@ void before_save(host::Session& session, const std::string& path, const TextSett
                  uint8_t source_driver) {
   if (!session.host_resident()) return;
   uint8_t driver = 0;
-  if (has_extension(path, ".dbf")) {
+  if (family_named(path) == addin::Family::kDbaseTable) {
     driver = source_driver != 0 ? source_driver : settings.encoding ? settings.encoding->driver : 0;
   }
   addin::set_settings_byte(session.settings(), sheet::kSetLanguageDriver, driver);

@@ -63,8 +63,9 @@ bool identify(const std::string& path, Identity* identity, std::string* error) {
   // then by name: the add-ins' formats without a signature, and CSV.
   if (by_face(h, path, false, identity)) return true;
   // The later layouts of the dBASE family, which tolva reads itself.
-  if (dbase::looks_like_table(h.bytes, h.count, h.size)) {
-    identity->format = ".DBF";
+  const std::string table = family_extension(addin::Family::kDbaseTable);
+  if (!table.empty() && dbase::looks_like_table(h.bytes, h.count, h.size)) {
+    identity->format = table;
     return true;
   }
   if (sheet_lines(h)) {

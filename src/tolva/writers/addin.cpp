@@ -3,6 +3,7 @@
 // then, when its losses are looked for, the saved file loaded back and
 // compared with the sheet (moved aside, not copied).
 #include "tolva/dbase/memo_writer.h"
+#include "tolva/faces.h"
 #include "tolva/file_probe.h"
 #include "tolva/interchange.h"
 #include "tolva/loss_report.h"
@@ -20,7 +21,7 @@ bool write_through_addin(const WriteRequest& request, LossReport* losses, WriteR
               request.source_driver);
   // A table's memo texts go into a memo file beside the saved table, its
   // memo labels renumbered to the blocks there.
-  const bool table = extension_of(request.path) == ".DBF";
+  const bool table = family_of(extension_of(request.path)) == addin::Family::kDbaseTable;
   const MemoFileWrite memo = table ? prepare_memo_file(s) : MemoFileWrite{};
   const size_t before = s.host_requests().size();
   if (!s.save_path(request.path)) {
