@@ -477,6 +477,7 @@ int convert_file(const std::string& in, const std::string& out, bool to_stdout,
   if (!load(s, source, shown_in, options, carries_memos, &loaded, report)) return 1;
   compute(s, shown_in, loaded, options);
   tolva::LossReport load_losses, save_losses;
+  load_losses.keep_values_in(writer.keeps_values);
   note_load_losses(s, source, loaded, carries_memos, &load_losses);
   if (options.has_range) keep_range(s, options.range);
   tolva::keep_numbers_beyond_double(s, target, &save_losses);
@@ -538,6 +539,7 @@ int dump_file(const std::string& file, const ConvertOptions& options) {
   if (!load(s, source, shown, options, memos, &loaded, nullptr)) return 1;
   compute(s, shown, loaded, options);
   tolva::LossReport losses;
+  losses.keep_values_in(tolva::find_writer(name)->keeps_values);
   note_load_losses(s, source, loaded, memos, &losses);
   if (options.has_range) keep_range(s, options.range);
   tolva::WriteRequest request;

@@ -63,6 +63,10 @@ class LossNotes {
   virtual ~LossNotes() = default;
   // `count` losses of `kind` at `place` (an empty place adds to the count).
   virtual void add(const LossKind& kind, const std::string& place, size_t count = 1) = 0;
+  // Where the output keeps the values a load's file stored for cells the
+  // load gave a label in place of ("the .xlsx"); nullptr when
+  // it keeps the label alone.
+  virtual const char* values_kept_in() const { return nullptr; }
 };
 
 // How a saved file holds the sheet's numbers, for a number whose text lies

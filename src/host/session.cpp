@@ -345,6 +345,10 @@ void Session::set_kept_formats(CellFormats formats) {
   if (Sheet* s = resident_sheet()) s->formats = std::move(formats);
 }
 
+void Session::set_kept_values(CellValues values) {
+  if (Sheet* s = resident_sheet()) s->values = std::move(values);
+}
+
 const std::map<uint32_t, std::string>* Session::memos() const {
   const Sheet* s = resident_sheet();
   return s ? &s->memos : nullptr;

@@ -158,6 +158,9 @@ class Session {
   // The worksheet's own format bytes kept beside the sheet (see
   // host::CellFormats); a load or new sheet empties them.
   void set_kept_formats(CellFormats formats);
+  // The stored values of formulas a load gave labels in place of (see
+  // host::CellValues); a load or new sheet empties them.
+  void set_kept_values(CellValues values);
   // The SheetSettings block in the stand-in's memory.
   pc::FarPtr settings() const;
 

@@ -8,6 +8,7 @@ namespace {
 const uint8_t kNoSettings[sheet::kSheetSettingsSize] = {};
 const CellTexts kNoTexts;
 const CellFormats kNoFormats;
+const CellValues kNoValues;
 
 }  // namespace
 
@@ -28,6 +29,18 @@ const CellTexts& SheetView::memos() const {
 
 const CellFormats& SheetView::kept_formats() const {
   return sheet_ ? sheet_->formats : kNoFormats;
+}
+
+const CellValues& SheetView::kept_values() const {
+  return sheet_ ? sheet_->values : kNoValues;
+}
+
+bool SheetView::kept_value(const sheet::CellView& c, double* value) const {
+  if (!sheet_ || sheet_->values.empty() || !c.is_label()) return false;
+  const auto it = sheet_->values.find(c.key());
+  if (it == sheet_->values.end()) return false;
+  *value = it->second;
+  return true;
 }
 
 uint8_t SheetView::kept_format(uint16_t row, uint8_t column) const {

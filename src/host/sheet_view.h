@@ -3,7 +3,8 @@
 // then column order (each a sheet::CellView of its record in the store, no
 // copy), the settings block as named fields, the range names, header and
 // footer behind it, and the texts kept beside the sheet (the memo texts of
-// a database, the worksheet's own format bytes the sheet has no code for).
+// a database, the worksheet's own format bytes the sheet has no code for,
+// the values a worksheet stored for formulas the load could not convert).
 //
 // A view reads the sheet in place: it stands while the sheet is not
 // changed (a store, a load, a new sheet make a new one needed).
@@ -133,6 +134,12 @@ class SheetView {
   // The worksheet's own format bytes of the cells whose format the sheet
   // has no code for (see CellFormats).
   const CellFormats& kept_formats() const;
+  // The stored values of formulas a load gave labels in place of (see
+  // CellValues).
+  const CellValues& kept_values() const;
+  // Whether a stored value is kept for cell `c`, a label (the one the load
+  // gave), and then the value in `value`.
+  bool kept_value(const sheet::CellView& c, double* value) const;
   // The kept format byte of the cell at (row, column), or 0 for none.
   uint8_t kept_format(uint16_t row, uint8_t column) const;
   // The worksheet's own format byte in effect for cell `c` (0: none): the

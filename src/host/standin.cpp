@@ -447,6 +447,7 @@ void reset_sheet(Sheet& sheet) {
   sheet.cells.clear();
   sheet.memos.clear();
   sheet.formats.clear();
+  sheet.values.clear();
   sheet.walk_end = true;
   sheet.walking = false;
   sheet.walked = 0;

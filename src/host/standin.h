@@ -51,6 +51,12 @@ using CellTexts = std::map<uint32_t, std::string>;
 // the worksheet did. The worksheet save does not read them.
 using CellFormats = std::map<uint32_t, uint8_t>;
 
+// The values a worksheet stored for formulas a load gave a label in place
+// of (a function code the sheet lacks), by row << 8 | column: kept beside
+// the sheet so that tolva's outputs carry the number beside the label.
+// The worksheet save does not read them.
+using CellValues = std::map<uint32_t, double>;
+
 // The key of a cell in the stand-in's store and in CellTexts.
 inline uint32_t cell_key(uint16_t row, uint8_t column) {
   return (static_cast<uint32_t>(row) << 8) | column;
@@ -97,6 +103,8 @@ struct Sheet {
   CellTexts memos;
   // The worksheet's own format bytes; emptied with the sheet.
   CellFormats formats;
+  // The stored values of formulas loaded as labels; emptied with the sheet.
+  CellValues values;
   // When set, StoreCell hands the cells to it instead of storing them (the
   // limit still counts them).
   CellReceiver* receiver = nullptr;

@@ -169,9 +169,13 @@ void load_notes(const std::string& path, const addin::LoadRecord& r, bool,
                                               : "code " + addin::hex_text(code, 2);
     if (code == kTextConstant && !(r.amounts[i] & kCodePastRecord)) place += ", a text";
     double value = 0;
-    // A formula of text has no number for its value (a not-a-number).
+    // A formula of text has no number for its value (a not-a-number). The
+    // outputs that keep a value beside the label keep a finite one
+    // (tolva/worksheet_values.h).
     if (stored_value(path, r.rows[i], column, &value) && !std::isnan(value)) {
-      place += "; its value " + value_text(value) + " not kept";
+      const char* kept = std::isfinite(value) ? notes.values_kept_in() : nullptr;
+      place += "; its value " + value_text(value) +
+               (kept ? std::string(" kept in ") + kept : std::string(" not kept"));
     }
     notes.add(kCannotConvertOnLoad, place + ")");
   }

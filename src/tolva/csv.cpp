@@ -46,9 +46,14 @@ void put_field(std::string& out, std::string_view utf8, bool label, char delimit
 
 // What cell `c` writes, and whether it is a label (quoted when it must be).
 std::string cell_field(const sheet::CellView& c, const Charset& charset, const CsvOptions& options,
-                       const host::CellTexts& texts, bool* label) {
+                       const host::SheetView& view, bool* label) {
   *label = false;
+  // A formula the load could not convert: the value the worksheet stored
+  // for it, in place of its label.
+  double kept = 0;
+  if (view.kept_value(c, &kept)) return value_text(kept);
   if (c.is_label()) {
+    const host::CellTexts& texts = view.memos();
     *label = true;
     if (!texts.empty()) {
       const auto it = texts.find(c.key());
@@ -273,7 +278,7 @@ std::string sheet_csv(const host::SheetView& view, const Charset& charset,
     out.append(c.column() - column, options.delimiter);
     column = c.column();
     bool label = false;
-    const std::string field = cell_field(c, charset, options, texts, &label);
+    const std::string field = cell_field(c, charset, options, view, &label);
     put_field(out, field, label, options.delimiter);
   }
   out.append(last_column - column, options.delimiter);

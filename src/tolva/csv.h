@@ -38,7 +38,9 @@ struct CsvOptions {
   const CodePageInfo* encoding = nullptr;  // of the text written (nullptr: UTF-8)
 };
 
-// The sheet as CSV, the memo texts kept beside it in place of their labels.
+// The sheet as CSV, the memo texts kept beside it in place of their labels,
+// the values kept for formulas loaded as labels (host::CellValues) in place
+// of theirs.
 std::string sheet_csv(const host::SheetView& view, const Charset& charset,
                       const CsvOptions& options = {});
 

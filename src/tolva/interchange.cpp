@@ -14,6 +14,7 @@
 #include "tolva/faces.h"
 #include "tolva/text_files.h"
 #include "tolva/worksheet_formats.h"
+#include "tolva/worksheet_values.h"
 
 namespace tolva {
 namespace {
@@ -74,6 +75,7 @@ uint8_t after_load(host::Session& session, const std::string& path, const TextSe
   const addin::Family family = family_named(path);
   if (family == addin::Family::kLotusWorksheet) {
     session.set_kept_formats(read_worksheet_formats(path));
+    session.set_kept_values(read_worksheet_values(path, session.view()));
   }
   DbaseTable table;
   if (family != addin::Family::kDbaseTable || !read_dbase_table(path, &table)) {

@@ -39,8 +39,9 @@ bool choose_code_page(const TextSettings& settings, uint8_t driver,
 // After `path` (a Linux path as typed) was loaded into the session: for a
 // dBASE table, its code page is chosen and, with `memos`, its memo texts
 // put beside their labels (warnings for a missing or damaged memo file);
-// for a worksheet, the format bytes the sheet has no code for are kept
-// beside it (tolva/worksheet_formats.h).
+// for a worksheet, the format bytes the sheet has no code for and the
+// values it stored for formulas loaded as "CANNOT CONVERT" are kept beside
+// it (tolva/worksheet_formats.h, tolva/worksheet_values.h).
 // Returns the table's language-driver byte (0 for none and other files).
 uint8_t after_load(host::Session& session, const std::string& path, const TextSettings& settings,
                    bool memos, std::vector<std::string>* warnings, std::string* why, bool* ok);

@@ -1,6 +1,7 @@
 #include "tolva/jsonl.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <span>
@@ -64,7 +65,8 @@ void put_value(std::string& out, uint64_t bits) {
   }
 }
 
-void dump_cell(std::string& out, const sheet::CellView c, const host::CellTexts& memos) {
+void dump_cell(std::string& out, const sheet::CellView c, const host::SheetView& view) {
+  const host::CellTexts& memos = view.memos();
   const uint16_t row = c.row();
   const uint8_t column = c.column();
   out += "{\"cell\":\"" + sheet::cell_name(row, column) + "\"";
@@ -78,6 +80,14 @@ void dump_cell(std::string& out, const sheet::CellView c, const host::CellTexts&
     if (memo != memos.end()) {
       out += ",\"memo\":";
       put_json_string(out, memo->second);
+    }
+    // The value a worksheet stored for a formula the load gave this label
+    // in place of: beside it, as a formula's value is.
+    double kept = 0;
+    if (view.kept_value(c, &kept)) {
+      uint64_t bits = 0;
+      std::memcpy(&bits, &kept, 8);
+      put_value(out, bits);
     }
   } else {
     json::put_field(out, "dec", c.decimals());
@@ -252,6 +262,21 @@ bool value_bits(const Value& v, uint64_t* bits, std::string* why) {
     return *why = "\"value\" must be a number, \"Infinity\", \"-Infinity\" or \"NaN\"", false;
   }
   if (nan_bits) return *why = "\"bits\" goes only with \"value\":\"NaN\"", false;
+  return true;
+}
+
+// The "value" of a label object: the value a worksheet stored for the
+// formula its load gave the label in place of, a finite number.
+bool keep_label_value(host::Sheet& sheet, uint32_t key, const Value& v, std::string* why) {
+  const Value* value = v.get("value");
+  if (value == nullptr || value->kind == Value::kNull) {
+    if (!sheet.values.empty()) sheet.values.erase(key);
+    return true;
+  }
+  if (value->kind != Value::kNumber || !std::isfinite(value->number) || v.get("bits")) {
+    return *why = "a label's \"value\" must be a number", false;
+  }
+  sheet.values[key] = value->number;
   return true;
 }
 
@@ -502,10 +527,9 @@ std::string column_name(uint8_t column) {
 bool dump_sheet(const host::SheetView& view, TextSink& sink) {
   // One line at a time: the line's string keeps its room from cell to cell.
   std::string line;
-  const host::CellTexts& memos = view.memos();
   for (const sheet::CellView c : view) {
     line.clear();
-    dump_cell(line, c, memos);
+    dump_cell(line, c, view);
     if (!sink.write(line)) return false;
   }
   line.clear();
@@ -542,6 +566,9 @@ bool SheetImport::line(std::string_view line, std::string* error) {
       const sheet::CellView cell(rec);
       if (ok && valueless_ && cell.is_formula() && v.get("value") == nullptr)
         valueless_->push_back(cell.key());
+      // A label's "value" is kept beside it (host::CellValues), as dump
+      // writes it; a label without one leaves none at its place.
+      if (ok && cell.is_label()) ok = keep_label_value(sheet_, cell.key(), v, &why);
     }
   }
   if (!ok && error) *error = "line " + std::to_string(line_no_) + ": " + why;

@@ -1,7 +1,10 @@
 // The sheet as JSON Lines: one object a cell, in row then column order, then
 // one settings object. Text in the code page (437 unless set) is written as
-// UTF-8; a label with a memo text beside it has it as "memo".
+// UTF-8; a label with a memo text beside it has it as "memo", one loaded in
+// place of a formula with the value the worksheet stored for it as "value"
+// (host::CellValues; import keeps it beside the label again).
 //   {"cell":"A1","row":1,"col":1,"kind":7,"label":"text"}
+//   {"cell":"B2","row":2,"col":2,"kind":0,"label":"CANNOT CONVERT","value":12.5}
 //   {"cell":"B1","row":1,"col":2,"kind":128,"dec":15,"fmt":255,"number":"1.5"}
 //   {"cell":"C1","row":1,"col":3,"kind":129,"dec":2,"fmt":0,"value":3.0,"code":"80010001008101000200",
 //    "formula":"A1+B1"}

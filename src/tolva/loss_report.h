@@ -59,6 +59,10 @@ class LossReport : public addin::LossNotes {
   void add(const addin::LossKind& kind, const std::string& place, size_t count = 1) override;
   // Every loss of `other`, as if added here one by one after these.
   void add(const LossReport& other);
+  // The output's words for where it keeps the stored values of formulas a
+  // load gave labels in place of (Writer::keeps_values; nullptr: nowhere).
+  void keep_values_in(const char* output) { values_kept_in_ = output; }
+  const char* values_kept_in() const override { return values_kept_in_; }
   bool empty() const { return entries_.empty(); }
   // One line a kind, in a fixed order: "2 labels cut to the format's length:
   // A1 (300 to 239 characters), A4 (250 to 239 characters)".
@@ -84,6 +88,7 @@ class LossReport : public addin::LossNotes {
   Entry& entry(Loss kind, const addin::LossKind* face_kind);
   std::string line(const Entry& e, const char* one, const char* many) const;
   std::vector<Entry> entries_;
+  const char* values_kept_in_ = nullptr;
 };
 
 // The worksheet's own formats kept beside the sheet of `view` (see

@@ -62,15 +62,17 @@ bool save_reporting(host::Session& session, const std::string& path, std::string
   // is loaded back into the sheet, compared with them and put back.
   LossReport report;
   note_kept_formats(session.view(), &report);
-  // The texts and formats kept beside the sheet go aside with it (the load
-  // back empties them).
+  // The texts, formats and values kept beside the sheet go aside with it
+  // (the load back empties them).
   host::CellTexts memos = std::move(s->memos);
   host::CellFormats formats = std::move(s->formats);
+  host::CellValues values = std::move(s->values);
   host::CellStore kept = session.take_cells();
   compare_with_saved(session, path, kept, &report);
   s->cells = std::move(kept);
   s->memos = std::move(memos);
   s->formats = std::move(formats);
+  s->values = std::move(values);
   s->lists_end = kept_lists_end;
   s->walking = false;
   mem::copy_in(pc::far_ptr(s->ss, 0), kept_stack.data(), host::kStackSize);

@@ -57,6 +57,10 @@ struct Writer {
   // Writes the sheet as `request` asks; the losses of the write into
   // `losses` (when request.reporting). False with result->why.
   bool (*write)(const WriteRequest& request, LossReport* losses, WriteResult* result);
+  // How the load's report names this output where it keeps the value a
+  // worksheet stored for a formula loaded as a label (host::CellValues):
+  // ("the .xlsx"); nullptr where it keeps the label alone.
+  const char* keeps_values = nullptr;
 };
 
 // Every writer, in the order the table of formats lists them.

@@ -133,6 +133,75 @@ TEST(Tolva, TheLoadTellsOfFormulasItCouldNotConvert) {
   EXPECT_EQ(whole.out.find("CANNOT"), std::string::npos) << whole.out;
 }
 
+// tolva's own outputs keep the value the worksheet stored for each formula
+// loaded as "CANNOT CONVERT": the CSV writes the number in place of the
+// label, the dump gives it beside the label (and import keeps it: the
+// dump of the dump is the same, and its CSV too); the report names the
+// output. A value that is no finite number (C2) is not kept, and a formula
+// of text has none (the label is written).
+TEST(Tolva, TheStoredValuesOfFormulasNotConvertedAreKept) {
+  TempDir dir;
+  const std::string in = dir.copy("cannot.wk1", "CANNOT.WK1");
+  const std::string csv = "2,12.5,-3\n1,2,CANNOT CONVERT\n7,8,\n";
+  const std::vector<std::string> cells = {
+      R"({"cell":"A1","row":1,"col":1,"kind":128,"dec":15,"fmt":255,"number":"2"})",
+      R"({"cell":"B1","row":1,"col":2,"kind":0,"label":"CANNOT CONVERT","value":12.5})",
+      R"({"cell":"C1","row":1,"col":3,"kind":0,"label":"CANNOT CONVERT","value":-3.0})",
+      R"({"cell":"A2","row":2,"col":1,"kind":0,"label":"CANNOT CONVERT","value":1.0})",
+      R"({"cell":"B2","row":2,"col":2,"kind":0,"label":"CANNOT CONVERT","value":2.0})",
+      R"({"cell":"C2","row":2,"col":3,"kind":0,"label":"CANNOT CONVERT"})",
+      R"({"cell":"A3","row":3,"col":1,"kind":0,"label":"CANNOT CONVERT","value":7.0})",
+      R"({"cell":"B3","row":3,"col":2,"kind":129,"dec":15,"fmt":255,"value":8.0,"code":"8003000200","formula":"B3"})",
+  };
+  const auto report = [](const char* output) {
+    const std::string kept = std::string(" kept in ") + output;
+    return "CANNOT.WK1: 6 formulas with codes the sheet lacks loaded as the label \"CANNOT "
+           "CONVERT\": B1 (code 0x40; its value 12.5" +
+           kept + "), C1 (code 0x06, a text; its value -3" + kept +
+           "), A2 (code 0x1A; its value 1" + kept +
+           "), B2 (its code runs past its record; its value 2" + kept +
+           "), C2 (code 0x63; its value Infinity not kept), ...\n";
+  };
+  const Output to_csv = tolva("convert " + in + " " + dir.path("out.csv"));
+  EXPECT_EQ(to_csv.status, 0) << to_csv.out;
+  EXPECT_EQ(read_file(dir.path("out.csv")), csv);
+  EXPECT_NE(to_csv.out.find(report("the CSV")), std::string::npos) << to_csv.out;
+  const Output to_tsv = tolva("convert " + in + " " + dir.path("out.tsv"));
+  EXPECT_EQ(read_file(dir.path("out.tsv")), "2\t12.5\t-3\n1\t2\tCANNOT CONVERT\n7\t8\t\n");
+  EXPECT_NE(to_tsv.out.find(report("the TSV")), std::string::npos) << to_tsv.out;
+
+  const Output dump = tolva("dump " + in);
+  EXPECT_EQ(dump.status, 0) << dump.out;
+  EXPECT_NE(dump.out.find(report("the JSON Lines")), std::string::npos) << dump.out;
+  // The dump's own lines, the report's left out.
+  std::string dumped;
+  std::istringstream lines(dump.out);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("tolva:", 0) != 0) dumped += line + "\n";
+  EXPECT_EQ(cell_lines(dumped), cells);
+  std::ofstream(dir.path("out.jsonl")) << dumped;
+  const Output again = tolva("dump " + dir.path("out.jsonl"));
+  EXPECT_EQ(again.status, 0) << again.out;
+  EXPECT_EQ(again.out, dumped);
+  const Output from_dump =
+      tolva("convert " + dir.path("out.jsonl") + " " + dir.path("from_dump.csv"));
+  EXPECT_EQ(from_dump.status, 0) << from_dump.out;
+  EXPECT_EQ(read_file(dir.path("from_dump.csv")), csv);
+
+  // A save by an add-in keeps the label alone, and says so.
+  const Output to_wk1 = tolva("convert " + in + " " + dir.path("out.wk1"));
+  EXPECT_NE(to_wk1.out.find("B1 (code 0x40; its value 12.5 not kept)"), std::string::npos)
+      << to_wk1.out;
+  // A label's value is a finite number, or the line is refused.
+  std::ofstream(dir.path("bad.jsonl"))
+      << R"({"cell":"A1","row":1,"col":1,"kind":0,"label":"x","value":"Infinity"})"
+      << "\n";
+  const Output bad = tolva("dump " + dir.path("bad.jsonl"));
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.out.find("line 1: a label's \"value\" must be a number"), std::string::npos)
+      << bad.out;
+}
+
 TEST(Tolva, RefusedFileExitsWithOne) {
   TempDir dir;
   for (const char* from : {"crlfw4_3.wks", "crlfw4_4.wks"}) {

@@ -50,6 +50,7 @@ const Writer kCsvWriter = {
     .carries_memos = true,
     .session_saves = false,
     .write = write_csv,
+    .keeps_values = "the CSV",
 };
 
 }  // namespace tolva
@@ -67,6 +68,7 @@ const Writer kTsvWriter = {
     .carries_memos = true,
     .session_saves = false,
     .write = write_tsv,
+    .keeps_values = "the TSV",
 };
 
 }  // namespace tolva

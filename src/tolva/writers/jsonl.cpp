@@ -34,6 +34,7 @@ const Writer kJsonlWriter = {
     .carries_memos = true,
     .session_saves = false,
     .write = write_jsonl,
+    .keeps_values = "the JSON Lines",
 };
 
 }  // namespace tolva

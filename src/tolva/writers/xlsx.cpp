@@ -24,6 +24,7 @@ const Writer kXlsxWriter = {
     .carries_memos = true,
     .session_saves = true,
     .write = write_xlsx,
+    .keeps_values = "the .xlsx",
 };
 
 }  // namespace tolva

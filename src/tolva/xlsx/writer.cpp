@@ -167,6 +167,20 @@ class SheetWriter {
     const uint8_t column = c.column(), kind = c.kind();
     const lxw_row_t xr = row - 1u;
     const lxw_col_t xc = column - 1u;
+    double stored = 0;
+    if (view_.kept_value(c, &stored)) {
+      // A formula the load could not convert: the number the worksheet
+      // stored for it in place of its label, in the worksheet's own format
+      // where one is kept for it, else the sheet's default.
+      lxw_format* f = view_.own_format(c) != 0
+                          ? number_format_of(view_.display_format(c))
+                          : number_format_of(sheet::display_format(
+                                sheet::kDecimalsDefault, sheet::kFormatDefault,
+                                layout_.default_decimals, layout_.default_format));
+      ++elements_;
+      note_exact(xr, xc, stored);
+      return worksheet_write_number(ws_, xr, xc, stored, f);
+    }
     if (c.is_label()) {
       std::string_view source = c.text();
       if (options_.texts != nullptr) {

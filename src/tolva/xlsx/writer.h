@@ -7,7 +7,10 @@
 // sheet's code page to UTF-8, their alignment prefix as the cell's
 // alignment; a line break in one, CR LF or a lone CR, as the LF a cell
 // holds, the cell wrapping its text), numbers as numbers, formulas as Excel
-// formulas (formula.h) with the value the sheet holds cached. A formula
+// formulas (formula.h) with the value the sheet holds cached; a label
+// loaded in place of a formula the worksheet reader could not convert, as
+// the number the worksheet stored for it where one is kept
+// (host::CellValues). A formula
 // with no counterpart is written as its value. A value that is not a
 // finite number (the sheet's ERR and NA, infinities) is an error value,
 // cached as such: #N/A for NaN (the formula NA()), #NUM! for an infinity

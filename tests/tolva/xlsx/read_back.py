@@ -93,7 +93,12 @@ def compare(dump_path, path):
         got = serial(ws.cell(row=cell["row"], column=cell["col"]).value)
         cached = serial(vs.cell(row=cell["row"], column=cell["col"]).value)
         where = cell["cell"]
-        if "label" in cell:
+        if "label" in cell and "value" in cell:
+            # A label the load gave a formula it could not convert, with
+            # the value the worksheet stored: the workbook has the number.
+            want = cell["value"]
+            ok = isinstance(got, (int, float)) and not isinstance(got, bool) and got == want
+        elif "label" in cell:
             # A line break, CR LF or a lone CR, is the LF a cell holds.
             want = cell["label"].replace("\r\n", "\n").replace("\r", "\n")
             ok = (got is None and want == "") or (isinstance(got, str) and unescape(got) == want)

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -203,6 +204,59 @@ TEST_F(TolvaXlsx, TheWorksheetsOwnFormatsAreKept) {
             "F2 number 1.5 format 0.00\n"
             "A3 label 'label'\n"
             "B3 number 2\n");
+}
+
+// A worksheet record: type, body length, body.
+std::string worksheet_record(uint16_t type, const std::string& body) {
+  std::string r;
+  for (uint16_t word : {type, static_cast<uint16_t>(body.size())}) {
+    r += static_cast<char>(word & 0xFF);
+    r += static_cast<char>(word >> 8);
+  }
+  return r + body;
+}
+
+// A FORMULA record at file column `column`, row 0: the format byte, the
+// stored value and a code that stops at the function code 0x40, which the
+// sheet lacks (its load gives the label "CANNOT CONVERT").
+std::string unconverted_formula(uint8_t format, uint8_t column, double value) {
+  std::string body(1, static_cast<char>(format));
+  body += {static_cast<char>(column), 0, 0, 0};
+  char bytes[8];
+  std::memcpy(bytes, &value, 8);
+  body.append(bytes, 8);
+  const std::string code = {0x01, 0x00, '\x80', 0x00, '\x80', 0x40, 0x03};
+  body += {static_cast<char>(code.size()), 0};
+  return worksheet_record(0x0010, body + code);
+}
+
+// A formula the worksheet reader could not convert is written as the number
+// the worksheet stored for it, in the worksheet's own format where it has
+// one (A1: month/day/year), exactly (B1); a formula of text stores no
+// number and stays the label (C1). The report says the values were kept.
+TEST_F(TolvaXlsx, TheStoredValueOfAFormulaNotConvertedIsWritten) {
+  if (python().empty()) GTEST_SKIP() << "no python3 with openpyxl";
+  const std::string in = path("unconverted.wk1");
+  std::ofstream(in, std::ios::binary)
+      << worksheet_record(0x0000, std::string("\x06\x04", 2)) << unconverted_formula(0xF9, 0, 35249)
+      << unconverted_formula(0xFF, 1, 0.1 + 0.2) << unconverted_formula(0xFF, 2, NAN)
+      << worksheet_record(0x0001, "");
+  const std::string book = path("unconverted.xlsx");
+  const Output o = run(tolva() + " convert " + in + " " + book);
+  ASSERT_EQ(o.status, 0) << o.out;
+  EXPECT_NE(o.out.find("3 formulas with codes the sheet lacks loaded as the label \"CANNOT "
+                       "CONVERT\": A1 (code 0x40; its value 35249 kept in the .xlsx), B1 (code "
+                       "0x40; its value 0.30000000000000004 kept in the .xlsx), C1 (code 0x40)\n"),
+            std::string::npos)
+      << o.out;
+  const std::string d = describe(book);
+  EXPECT_EQ(d.substr(0, d.find("columns")),
+            "sheet Sheet1\n"
+            "A1 number datetime.datetime(1996, 7, 3, 0, 0) format mm/dd/yy\n"
+            "B1 number 0.30000000000000004\n"
+            "C1 label 'CANNOT CONVERT'\n");
+  // The dump gives the value beside the label; the workbook has it.
+  expect_same_cells(in, book);
 }
 
 TEST_F(TolvaXlsx, LibreOfficeRecalculatesEveryFunctionToTheSheetsValue) {
