@@ -92,31 +92,38 @@ std::string same_file_key(const std::string& path) {
   return error ? path : key.string();
 }
 
+// The formats tolva converts, as tolva formats lists them.
+const std::vector<tolva::Format>& known_formats() {
+  static const std::vector<tolva::Format> kFormats = tolva::formats(all_addins());
+  return kFormats;
+}
+
+// The format of the extension `ext`, or nullptr.
+const tolva::Format* format_named(const std::string& ext) {
+  for (const tolva::Format& f : known_formats()) {
+    if (!ext.empty() && ext == f.extension) return &f;
+  }
+  return nullptr;
+}
+
 // The formats a name's extension says tolva reads.
 bool read_by_name(const std::string& ext) {
-  if (ext.empty()) return false;
-  for (const tolva::Format& f : tolva::formats(all_addins())) {
-    if (ext == f.extension) return f.loads;
-  }
-  return false;
+  const tolva::Format* f = format_named(ext);
+  return f && f->loads;
 }
 
 // Whether a file named with `ext` is taken as one tolva reads by its name
 // alone: not when the format takes only some files of the extension.
 bool claimed_by_name(const std::string& ext) {
-  if (ext.empty()) return false;
-  for (const tolva::Format& f : tolva::formats(all_addins())) {
-    if (ext == f.extension) return f.loads && f.names == nullptr;
-  }
-  return false;
+  const tolva::Format* f = format_named(ext);
+  return f && f->loads && f->names == nullptr;
 }
 
 // What a file named with `ext` is when it is read only with a file of
 // another format beside it ("a key file, ..."); nullptr when it is not.
 const char* companion_is(const std::string& ext) {
-  if (ext.empty()) return nullptr;
-  for (const tolva::Format& f : tolva::formats(all_addins())) {
-    if (f.companion && ext == f.companion) return f.companion_is;
+  for (const tolva::Format& f : known_formats()) {
+    if (!ext.empty() && f.companion && ext == f.companion) return f.companion_is;
   }
   return nullptr;
 }

@@ -37,7 +37,8 @@ bool choose_code_page(const TextSettings& settings, uint8_t driver,
                       std::vector<std::string>* warnings, std::string* why);
 
 // After `path` (a Linux path as typed) was loaded into the session: for a
-// dBASE table, its code page is chosen and, with `memos`, its memo texts
+// dBASE table (a file named as a format a face puts in the family,
+// addin/face.h), its code page is chosen and, with `memos`, its memo texts
 // put beside their labels (warnings for a missing or damaged memo file);
 // for a worksheet, the format bytes the sheet has no code for and the
 // values it stored for formulas loaded as "CANNOT CONVERT" are kept beside
@@ -64,7 +65,7 @@ bool load_csv_file(host::Session& session, const std::string& path, CsvRead* rea
 bool load_csv_file(host::Session& session, const std::string& path, const TextSettings& settings,
                    CsvRead* read, std::string* why);
 
-// Before the sheet is saved to `path`: a dBASE table gets the language-
+// Before the sheet is saved to `path`: a dBASE-family table gets the language-
 // driver byte `source_driver` (the table the sheet came from), else the
 // one of the code page given, else none (0).
 void before_save(host::Session& session, const std::string& path, const TextSettings& settings,
