@@ -35,19 +35,11 @@ constexpr uint32_t key_of(uint16_t row, uint8_t column) {
   return (static_cast<uint32_t>(row) << 8) | column;
 }
 
-struct Added {
-  uint32_t key;
-  uint32_t sequence;
-  Kind kind;
-  Value value;
-  uint32_t formula;  // index into the added formulas
-};
-
-struct AddedFormula {
-  uint32_t first_step;
-  uint16_t steps;
-  uint8_t flags;
-};
+// A grid of cell indexes over the sheet's bounding box is kept where it
+// takes at most this many slots per cell (beyond kGridSlack): a cell is then
+// found by its position; in a sparser sheet, by a search of its row.
+constexpr size_t kGridSlotsPerCell = 4;
+constexpr size_t kGridSlack = 4096;
 
 // A value on the evaluation stack: a value or a range.
 struct Slot {
@@ -104,26 +96,31 @@ uint64_t next_random(uint64_t* state) {
 }  // namespace
 
 struct Engine::State {
-  // As added.
-  std::vector<Added> added;
-  bool finished = false;  // the cells are in the arrays below
-  std::vector<AddedFormula> added_formulas;
-  StepStore steps;
-  Step scratch[kMaxSteps];
-
-  // After finishing: the cells by key, and where each row begins.
+  // The cells, as added until finished (`sorted` while every cell came after
+  // the one before it), then by key with one cell a position, and where each
+  // row begins.
+  bool finished = false;
+  bool sorted = true;
   std::vector<uint32_t> keys;
   std::vector<Kind> kinds;
   std::vector<Value> values;
   std::vector<uint32_t> cell_formula;  // formula index of a formula cell
   std::vector<uint32_t> row_start;     // kRows + 1 entries
-  // The formulas by key.
+  // The grid (empty for a sparse sheet): the cell index at each position of
+  // the bounding box, row by row.
+  std::vector<uint32_t> grid;
+  uint16_t grid_row = 0;
+  uint8_t grid_column = 0;
+  uint32_t grid_rows = 0, grid_columns = 0;
+  // The formulas, as added until finished, then by key.
   std::vector<FormulaResult> results;
   std::vector<uint32_t> first_step;
   std::vector<uint16_t> step_count;
   std::vector<uint32_t> formula_cell;
   std::vector<uint32_t> formula_keys;
   std::vector<uint32_t> formula_row_start;
+  StepStore steps;
+  Step scratch[kMaxSteps];
 
   // Evaluation.
   Slot stack[kMaxSteps];
@@ -131,14 +128,22 @@ struct Engine::State {
   uint64_t random = 0;
   int32_t today = 1;
 
+  void add_cell(uint16_t row, uint8_t column, Kind kind, Value value, uint32_t formula);
   void finish();
+  void sort_cells();
+  void build_grid();
+  size_t cell_at(uint16_t row, uint8_t column) const;
+  uint32_t formula_at(uint16_t row, uint8_t column) const {
+    const size_t i = cell_at(row, column);
+    return i == kNone ? kNone : cell_formula[i];
+  }
   size_t find(const std::vector<uint32_t>& k, const std::vector<uint32_t>& starts, uint16_t row,
               uint8_t column) const;
   size_t first_in_row(const std::vector<uint32_t>& k, const std::vector<uint32_t>& starts,
                       uint16_t row, uint8_t column) const;
   Value cell_value(size_t i) const { return kinds[i] == Kind::kLabel ? Value::of(0.0) : values[i]; }
   Value value_at(uint16_t row, uint8_t column) const {
-    const size_t i = find(keys, row_start, row, column);
+    const size_t i = cell_at(row, column);
     return i == kNone ? Value::of(0.0) : cell_value(i);
   }
 
@@ -163,48 +168,94 @@ struct Engine::State {
   Value irr(const Slot& guess, const Slot& flows) const;
 };
 
+void Engine::State::add_cell(uint16_t row, uint8_t column, Kind kind, Value value,
+                             uint32_t formula) {
+  const uint32_t key = key_of(row, column);
+  if (!keys.empty() && key <= keys.back()) sorted = false;
+  keys.push_back(key);
+  kinds.push_back(kind);
+  values.push_back(value);
+  cell_formula.push_back(formula);
+}
+
+// Cells given out of order: sorted by key, the last of each position kept,
+// the formulas put in the order of their cells.
+void Engine::State::sort_cells() {
+  std::vector<uint32_t> by_key(keys.size());
+  for (uint32_t i = 0; i < by_key.size(); ++i) by_key[i] = i;
+  std::stable_sort(by_key.begin(), by_key.end(),
+                   [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
+  std::vector<uint32_t> new_keys, new_cell_formula, new_first_step, new_formula_cell;
+  std::vector<Kind> new_kinds;
+  std::vector<Value> new_values;
+  std::vector<FormulaResult> new_results;
+  std::vector<uint16_t> new_step_count;
+  for (size_t n = 0; n < by_key.size(); ++n) {
+    // A later cell at the same position replaces the earlier one.
+    if (n + 1 < by_key.size() && keys[by_key[n + 1]] == keys[by_key[n]]) continue;
+    const uint32_t i = by_key[n];
+    uint32_t f = kNone;
+    if (kinds[i] == Kind::kFormula) {
+      const uint32_t old = cell_formula[i];
+      f = static_cast<uint32_t>(new_results.size());
+      new_results.push_back(results[old]);
+      new_first_step.push_back(first_step[old]);
+      new_step_count.push_back(step_count[old]);
+      new_formula_cell.push_back(static_cast<uint32_t>(new_keys.size()));
+    }
+    new_keys.push_back(keys[i]);
+    new_kinds.push_back(kinds[i]);
+    new_values.push_back(values[i]);
+    new_cell_formula.push_back(f);
+  }
+  keys.swap(new_keys);
+  kinds.swap(new_kinds);
+  values.swap(new_values);
+  cell_formula.swap(new_cell_formula);
+  results.swap(new_results);
+  first_step.swap(new_first_step);
+  step_count.swap(new_step_count);
+  formula_cell.swap(new_formula_cell);
+}
+
+void Engine::State::build_grid() {
+  grid.clear();
+  if (keys.empty()) return;
+  uint16_t last_row = 0;
+  uint8_t first_column = 0xFF, last_column = 0;
+  for (uint32_t k : keys) {
+    first_column = std::min(first_column, static_cast<uint8_t>(k & 0xFF));
+    last_column = std::max(last_column, static_cast<uint8_t>(k & 0xFF));
+  }
+  grid_row = static_cast<uint16_t>(keys.front() >> 8);
+  last_row = static_cast<uint16_t>(keys.back() >> 8);
+  grid_column = first_column;
+  grid_rows = last_row - grid_row + 1u;
+  grid_columns = last_column - first_column + 1u;
+  const size_t slots = size_t{grid_rows} * grid_columns;
+  if (slots > kGridSlotsPerCell * keys.size() + kGridSlack) return;
+  grid.assign(slots, kNone);
+  for (uint32_t i = 0; i < keys.size(); ++i) {
+    const uint32_t row = (keys[i] >> 8) - grid_row, column = (keys[i] & 0xFF) - grid_column;
+    grid[row * grid_columns + column] = i;
+  }
+}
+
+size_t Engine::State::cell_at(uint16_t row, uint8_t column) const {
+  if (grid.empty()) return find(keys, row_start, row, column);
+  const uint32_t r = static_cast<uint32_t>(row) - grid_row;
+  const uint32_t c = static_cast<uint32_t>(column) - grid_column;
+  if (r >= grid_rows || c >= grid_columns) return kNone;
+  return grid[r * grid_columns + c];
+}
+
 void Engine::State::finish() {
   if (finished) return;
   finished = true;
   // Cells come in the sheet's order from a load: sorted already.
-  const auto before = [](const Added& a, const Added& b) {
-    return a.key != b.key ? a.key < b.key : a.sequence < b.sequence;
-  };
-  if (!std::is_sorted(added.begin(), added.end(), before))
-    std::sort(added.begin(), added.end(), before);
-  keys.clear();
-  kinds.clear();
-  values.clear();
-  cell_formula.clear();
-  results.clear();
-  first_step.clear();
-  step_count.clear();
-  formula_cell.clear();
-  formula_keys.clear();
-  for (size_t i = 0; i < added.size(); ++i) {
-    // A later cell at the same position replaces the earlier one.
-    if (i + 1 < added.size() && added[i + 1].key == added[i].key) continue;
-    const Added& a = added[i];
-    const auto cell = static_cast<uint32_t>(keys.size());
-    keys.push_back(a.key);
-    kinds.push_back(a.kind);
-    values.push_back(a.value);
-    uint32_t f = kNone;
-    if (a.kind == Kind::kFormula) {
-      f = static_cast<uint32_t>(results.size());
-      const AddedFormula& af = added_formulas[a.formula];
-      results.push_back({static_cast<uint16_t>(a.key >> 8), static_cast<uint8_t>(a.key & 0xFF),
-                         af.flags, a.value, a.value});
-      first_step.push_back(af.first_step);
-      step_count.push_back(af.steps);
-      formula_cell.push_back(cell);
-      formula_keys.push_back(a.key);
-    }
-    cell_formula.push_back(f);
-  }
-  // What was added is all in the arrays now.
-  std::vector<Added>().swap(added);
-  std::vector<AddedFormula>().swap(added_formulas);
+  if (!sorted) sort_cells();
+  formula_keys.resize(results.size());
+  for (size_t f = 0; f < results.size(); ++f) formula_keys[f] = keys[formula_cell[f]];
   auto starts = [](const std::vector<uint32_t>& k, std::vector<uint32_t>* out) {
     out->assign(kRows + 1, 0);
     size_t i = 0;
@@ -215,6 +266,7 @@ void Engine::State::finish() {
   };
   starts(keys, &row_start);
   starts(formula_keys, &formula_row_start);
+  build_grid();
 }
 
 size_t Engine::State::first_in_row(const std::vector<uint32_t>& k,
@@ -239,8 +291,8 @@ uint32_t Engine::State::next_reference(Visit* v) const {
     if (s.kind == StepKind::kCell) {
       if (v->at != kNone) continue;
       v->at = 0;
-      const size_t i = find(formula_keys, formula_row_start, s.row1(), s.column1());
-      if (i != kNone) return static_cast<uint32_t>(i);
+      const uint32_t g = formula_at(s.row1(), s.column1());
+      if (g != kNone) return g;
     } else if (s.kind == StepKind::kRange) {
       size_t i = v->at != kNone
                      ? v->at
@@ -476,7 +528,7 @@ Value Engine::State::lookup(bool vertical, Slot* args, uint16_t n) {
   for (uint32_t k = first; k <= last; ++k) {
     const uint16_t row = vertical ? static_cast<uint16_t>(k) : r.row1;
     const uint8_t column = vertical ? r.column1 : static_cast<uint8_t>(k);
-    const size_t i = find(keys, row_start, row, column);
+    const size_t i = cell_at(row, column);
     if (i == kNone || kinds[i] == Kind::kLabel) continue;
     const Value key = values[i];
     if (key.is_error()) return key;
@@ -694,23 +746,28 @@ Engine::~Engine() {
 }
 
 void Engine::reserve(size_t cells, size_t formulas) {
-  s_->added.reserve(cells);
-  s_->added_formulas.reserve(formulas);
+  s_->keys.reserve(cells);
+  s_->kinds.reserve(cells);
+  s_->values.reserve(cells);
+  s_->cell_formula.reserve(cells);
+  s_->results.reserve(formulas);
+  s_->first_step.reserve(formulas);
+  s_->step_count.reserve(formulas);
+  s_->formula_cell.reserve(formulas);
 }
 
 void Engine::add_label(uint16_t row, uint8_t column) {
-  s_->added.push_back({key_of(row, column), static_cast<uint32_t>(s_->added.size()), Kind::kLabel,
-                       Value::of(0.0), kNone});
+  s_->add_cell(row, column, Kind::kLabel, Value::of(0.0), kNone);
 }
 
 void Engine::add_number(uint16_t row, uint8_t column, Value value) {
-  s_->added.push_back(
-      {key_of(row, column), static_cast<uint32_t>(s_->added.size()), Kind::kNumber, value, kNone});
+  s_->add_cell(row, column, Kind::kNumber, value, kNone);
 }
 
 void Engine::add_formula(uint16_t row, uint8_t column, const uint8_t* code, size_t length,
                          Value stored) {
-  const CompileResult r = compile_formula(code, length, s_->scratch);
+  State& s = *s_;
+  const CompileResult r = compile_formula(code, length, s.scratch);
   uint8_t flags = 0;
   size_t steps = r.steps;
   if (r.status != CompileStatus::kOk) {
@@ -719,10 +776,12 @@ void Engine::add_formula(uint16_t row, uint8_t column, const uint8_t* code, size
   }
   if (r.unknown_function) flags |= kFormulaUnknownFunction;
   if (r.volatile_call) flags |= kFormulaVolatile;
-  const uint32_t first = s_->steps.append(s_->scratch, steps);
-  s_->added.push_back({key_of(row, column), static_cast<uint32_t>(s_->added.size()), Kind::kFormula,
-                       stored, static_cast<uint32_t>(s_->added_formulas.size())});
-  s_->added_formulas.push_back({first, static_cast<uint16_t>(steps), flags});
+  const auto f = static_cast<uint32_t>(s.results.size());
+  s.results.push_back({row, column, flags, stored, stored});
+  s.first_step.push_back(s.steps.append(s.scratch, steps));
+  s.step_count.push_back(static_cast<uint16_t>(steps));
+  s.formula_cell.push_back(static_cast<uint32_t>(s.keys.size()));
+  s.add_cell(row, column, Kind::kFormula, stored, f);
 }
 
 Summary Engine::run(const Settings& settings, const Options& options) {
@@ -779,7 +838,7 @@ const FormulaResult& Engine::formula(size_t i) const {
 }
 
 Value Engine::value_at(uint16_t row, uint8_t column) const {
-  return s_->value_at(row, column);
+  return s_->finished ? s_->value_at(row, column) : Value::of(0.0);
 }
 
 }  // namespace calc

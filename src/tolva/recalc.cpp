@@ -76,11 +76,14 @@ void recalculate(host::Session& session, const RecalcRequest& request, RecalcOut
   host::Sheet* sheet = session.sheet();
   if (sheet == nullptr) return;
   const host::SheetView view = session.view();
+  size_t formulas = 0;
+  for (auto it = view.begin(); it != view.end(); ++it) formulas += (*it).is_formula() ? 1 : 0;
   calc::Engine engine;
-  engine.reserve(view.size(), view.size());
+  engine.reserve(view.size(), formulas);
   // Where each formula lies in the store: the engine gives the formulas
   // back in the same row-then-column order.
   std::vector<uint32_t> positions;
+  positions.reserve(formulas);
   for (auto it = view.begin(); it != view.end(); ++it) {
     const sheet::CellView c = *it;
     if (c.is_label()) {
