@@ -361,6 +361,8 @@ TEST(Durability, EverySaveIsSyncedBeforeItsRenameAndItsFolderAfter) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    // A build without libxlsxwriter writes no .xlsx: that case is left out.
+    if (!SUITE_XLSX_WRITER && std::string(c.output).ends_with(".xlsx")) continue;
     TempDir top;
     const std::string dir = top.file("work");
     std::filesystem::create_directories(dir + "/help");

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# readme_test.sh SOURCE BIN
+# readme_test.sh SOURCE BIN [XLSX]
 #
 # Runs every command block of README.md (indented four spaces, or fenced
 # with ```) as a user would paste it: in order, each from the top directory
 # of a scratch copy of the source tree whose build/bin holds the programs,
 # with them on PATH; then the blocks of examples/help/README.md from that
 # directory. A block is left out when the line before it is
-# "<!-- not run: REASON -->" (synopses, the editor, the test run itself).
+# "<!-- not run: REASON -->" (synopses, the editor, the test run itself),
+# and, with XLSX 0 (a build without libxlsxwriter), when it writes .xlsx.
 # The build of the first command is not repeated: cmake is a no-op here,
 # and install-deps.sh only lists what is missing.
 # Files the examples put in /tmp go to a scratch /tmp instead. Afterwards
@@ -15,6 +16,7 @@
 set -euo pipefail
 source_dir=$1
 bin=$2
+xlsx=${3:-1}
 command -v python3 >/dev/null 2>&1 || { echo "python3 is not installed"; exit 77; }
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/readme_test.XXXXXX")
@@ -54,6 +56,10 @@ extract() {
 
 run_block() {
   local dir=$1/
+  if [ "$xlsx" = 0 ] && [[ $block == *.xlsx* ]]; then
+    left_out=$((left_out + 1))
+    return
+  fi
   count=$((count + 1))
   local script=${block//\/tmp\//$scratch\/tmp\/}
   local output
@@ -81,6 +87,7 @@ run_file() {
 }
 
 count=0
+left_out=0
 run_file "$top"
 readme_blocks=$count
 [ "$readme_blocks" -gt 0 ] || { echo "no command block found in README.md" >&2; exit 1; }
@@ -88,3 +95,6 @@ run_file "$top/examples/help"
 diff -r "$source_dir/examples" "$top/examples" ||
   { echo "the examples changed the shipped example files" >&2; exit 1; }
 echo "$readme_blocks README examples ran, $((count - readme_blocks)) of examples/help"
+if [ "$left_out" -gt 0 ]; then
+  echo "$left_out left out: they write .xlsx, which this build does not"
+fi

@@ -290,24 +290,31 @@ TEST(TolvaLossReport, EveryKindOfLossIsCountedWithItsFirstCells) {
        "tolva: warning: long.cdf: 2 fields longer than 255 characters cut to labels of their "
        "first 255: A1 (300 characters), C1 (70000 characters)\n"},
       // Numbers beyond a double: an infinity in a worksheet, the text in a
-      // text format, an error value in a workbook; said for each.
+      // text format, an error value in a workbook (where the build writes
+      // one); said for each.
       {{{"big.cdf", "1e400,-1E999,2"}},
        "",
        "convert big.cdf big.wk1" + then + "convert big.cdf big.csv" + then +
-           "convert big.cdf big.xlsx" + then + "dump big.wk1 | head -2",
+           (SUITE_XLSX_WRITER ? "convert big.cdf big.xlsx" + then : std::string()) +
+           "dump big.wk1 | head -2",
        "3 cells loaded from big.cdf, 3 cells saved to big.wk1\n"
-       "3 cells loaded from big.cdf, 3 cells saved to big.csv\n"
-       "3 cells loaded from big.cdf, 3 cells saved to big.xlsx\n"
-       "{\"cell\":\"A1\",\"row\":1,\"col\":1,\"kind\":192,\"dec\":15,\"fmt\":255,\"value\":"
-       "\"Infinity\"}\n"
-       "{\"cell\":\"B1\",\"row\":1,\"col\":2,\"kind\":192,\"dec\":15,\"fmt\":255,\"value\":"
-       "\"-Infinity\"}\n",
+       "3 cells loaded from big.cdf, 3 cells saved to big.csv\n" +
+           std::string(SUITE_XLSX_WRITER
+                           ? "3 cells loaded from big.cdf, 3 cells saved to big.xlsx\n"
+                           : "") +
+           "{\"cell\":\"A1\",\"row\":1,\"col\":1,\"kind\":192,\"dec\":15,\"fmt\":255,"
+           "\"value\":\"Infinity\"}\n"
+           "{\"cell\":\"B1\",\"row\":1,\"col\":2,\"kind\":192,\"dec\":15,\"fmt\":255,"
+           "\"value\":\"-Infinity\"}\n",
        "tolva: warning: big.wk1: 2 numbers beyond the range of a double, saved as infinities: A1 "
        "(1e400), B1 (-1E999)\n"
        "tolva: warning: big.csv: 2 numbers beyond the range of a double, saved as their text "
-       "(readers take them as infinities or refuse them): A1 (1e400), B1 (-1E999)\n"
-       "tolva: warning: big.xlsx: 2 values that are not finite numbers, saved as error values: "
-       "A1 (Infinity as #NUM!), B1 (-Infinity as #NUM!)\n"},
+       "(readers take them as infinities or refuse them): A1 (1e400), B1 (-1E999)\n" +
+           std::string(SUITE_XLSX_WRITER
+                           ? "tolva: warning: big.xlsx: 2 values that are not finite numbers, "
+                             "saved as error values: A1 (Infinity as #NUM!), B1 (-Infinity as "
+                             "#NUM!)\n"
+                           : "")},
       // A dBASE field holds no such number: stars, said twice over.
       {{{"nb.cdf", "\"N\",\"M\"\r\n1e400,2\r\n"}},
        "",

@@ -153,8 +153,8 @@ TEST(DbasePeers, MemoTextsTravelToDbfAndXlsx) {
     EXPECT_EQ(read_file(dir.file("out.txt")),
               "alpha 'note one'\n None\ngamma '" + std::string(300, 'n') + "!'\n");
   }
-  if (has_module("openpyxl") &&
-      run("cd '" + dir.path() + "' && '" + kTolva + "' convert -q iii.dbf out.xlsx") == 0) {
+  if (SUITE_XLSX_WRITER && has_module("openpyxl")) {
+    ASSERT_EQ(run("cd '" + dir.path() + "' && '" + kTolva + "' convert -q iii.dbf out.xlsx"), 0);
     const std::string script =
         "import openpyxl\n"
         "for r in openpyxl.load_workbook('out.xlsx').active.iter_rows(values_only=True):\n"

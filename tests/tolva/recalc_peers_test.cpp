@@ -244,6 +244,7 @@ std::vector<std::vector<std::string>> quoted_csv(const std::string& text) {
 }
 
 TEST(RecalcPeersKorbalt, ExamplesGiveWhatGnumericRecalculatesFromTheirXlsx) {
+  if (!SUITE_XLSX_WRITER) GTEST_SKIP() << "built without libxlsxwriter";
   if (!found("ssconvert")) GTEST_SKIP() << "no ssconvert";
   const std::string source = SUITE_SOURCE_DIR;
   for (const char* name : {"QR9-F02", "QR9-F03"}) {

@@ -290,6 +290,7 @@ TEST(ConvertInputs, StandardInputRangesAndJsonLines) {
 }
 
 TEST(ConvertTree, WorkersOfGnuParallelAndTheirManifestsMerged) {
+  if (!SUITE_XLSX_WRITER) GTEST_SKIP() << "built without libxlsxwriter";
   if (std::system("parallel --version >/dev/null 2>&1") != 0) {
     GTEST_SKIP() << "GNU parallel is not installed";
   }
