@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pc/dos.h"
+#include "tolva/interchange.h"
 #include "tolva/recalc.h"
 #include "tolva/refusals.h"
 #include "tolva/session_io.h"
@@ -130,11 +131,19 @@ bool run_save(Interpreter& in, const host::CommandLine& c) {
 }
 
 // "load NAME": the stand-in's load, and after its "failed" the reason.
+// After "ok", what tolva convert keeps beside the sheet is kept (a
+// worksheet's own formats, a table's memo texts), with a warning line for
+// a memo file missing or damaged.
 bool run_load(Interpreter& in, const host::CommandLine& c) {
   const std::string name(c.rest);
   if (name.empty() || !in.session().host_resident()) return in.session().execute(c);
   const size_t before = in.session().host_requests().size();
-  if (in.session().execute(c)) return true;
+  if (in.session().execute(c)) {
+    std::vector<std::string> warnings;
+    keep_beside_loaded(in.session(), pc::dos::host_path(name.c_str(), false), &warnings);
+    for (const std::string& w : warnings) in.session().print("warning: " + name + ": " + w + "\n");
+    return true;
+  }
   say_why(name, load_failure(in.session(), name, before));
   return false;
 }

@@ -69,29 +69,53 @@ bool choose_code_page(const TextSettings& settings, uint8_t driver,
   return true;
 }
 
+namespace {
+
+// What a worksheet's load leaves beside the sheet: the cells' own formats
+// and the values stored for formulas loaded as labels.
+void keep_worksheet_beside(host::Session& session, const std::string& path) {
+  session.set_kept_formats(read_worksheet_formats(path));
+  session.set_kept_values(read_worksheet_values(path, session.view()));
+}
+
+// The memo texts of the table at `path` (read as `table`) put beside their
+// labels.
+void keep_memos(host::Session& session, const std::string& path, const DbaseTable& table,
+                std::vector<std::string>* warnings) {
+  if (table.memo_columns.empty()) return;
+  std::string memo_path = file_beside(path, ".dbt");
+  const size_t dot = path.rfind('.');
+  const std::string shown = memo_path.empty() ? path.substr(0, dot) + ".dbt" : memo_path;
+  MemoTexts found = read_memos(session.view(), table, memo_path, shown);
+  for (std::string& w : found.warnings) warnings->push_back(std::move(w));
+  session.set_memos(std::move(found.texts));
+}
+
+}  // namespace
+
 uint8_t after_load(host::Session& session, const std::string& path, const TextSettings& settings,
                    bool memos, std::vector<std::string>* warnings, std::string* why, bool* ok) {
   *ok = true;
   const addin::Family family = family_named(path);
-  if (family == addin::Family::kLotusWorksheet) {
-    session.set_kept_formats(read_worksheet_formats(path));
-    session.set_kept_values(read_worksheet_values(path, session.view()));
-  }
+  if (family == addin::Family::kLotusWorksheet) keep_worksheet_beside(session, path);
   DbaseTable table;
   if (family != addin::Family::kDbaseTable || !read_dbase_table(path, &table)) {
     *ok = choose_code_page(settings, 0, warnings, why);
     return 0;
   }
   *ok = choose_code_page(settings, table.driver, warnings, why);
-  if (memos && !table.memo_columns.empty()) {
-    std::string memo_path = file_beside(path, ".dbt");
-    const size_t dot = path.rfind('.');
-    const std::string shown = memo_path.empty() ? path.substr(0, dot) + ".dbt" : memo_path;
-    MemoTexts found = read_memos(session.view(), table, memo_path, shown);
-    for (std::string& w : found.warnings) warnings->push_back(std::move(w));
-    session.set_memos(std::move(found.texts));
-  }
+  if (memos) keep_memos(session, path, table, warnings);
   return table.driver;
+}
+
+void keep_beside_loaded(host::Session& session, const std::string& path,
+                        std::vector<std::string>* warnings) {
+  const addin::Family family = family_named(path);
+  if (family == addin::Family::kLotusWorksheet) keep_worksheet_beside(session, path);
+  DbaseTable table;
+  if (family == addin::Family::kDbaseTable && read_dbase_table(path, &table)) {
+    keep_memos(session, path, table, warnings);
+  }
 }
 
 namespace {

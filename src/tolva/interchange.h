@@ -46,6 +46,11 @@ bool choose_code_page(const TextSettings& settings, uint8_t driver,
 // Returns the table's language-driver byte (0 for none and other files).
 uint8_t after_load(host::Session& session, const std::string& path, const TextSettings& settings,
                    bool memos, std::vector<std::string>* warnings, std::string* why, bool* ok);
+// The same for a session's own load: the worksheet's formats and the
+// table's memo texts kept beside the sheet (warnings for a missing or
+// damaged memo file), the code page left as the session has it.
+void keep_beside_loaded(host::Session& session, const std::string& path,
+                        std::vector<std::string>* warnings);
 
 // What the sheet's text says of the active code page: the first label or
 // memo text holding bytes the code page has no character for (bytes that

@@ -65,8 +65,13 @@ void put_value(std::string& out, uint64_t bits) {
   }
 }
 
+// The worksheet's own format byte in effect for the cell, as "own_fmt".
+void put_own_format(std::string& out, const host::SheetView& view, const sheet::CellView c) {
+  const uint8_t own = view.own_format(c);
+  if (own != 0) json::put_field(out, "own_fmt", own);
+}
+
 void dump_cell(std::string& out, const sheet::CellView c, const host::SheetView& view) {
-  const host::CellTexts& memos = view.memos();
   const uint16_t row = c.row();
   const uint8_t column = c.column();
   out += "{\"cell\":\"" + sheet::cell_name(row, column) + "\"";
@@ -76,6 +81,7 @@ void dump_cell(std::string& out, const sheet::CellView c, const host::SheetView&
   if (c.is_label()) {
     out += ",\"label\":";
     put_json_string(out, c.text());
+    const host::CellTexts& memos = view.memos();
     const auto memo = memos.find(host::cell_key(row, column));
     if (memo != memos.end()) {
       out += ",\"memo\":";
@@ -89,9 +95,11 @@ void dump_cell(std::string& out, const sheet::CellView c, const host::SheetView&
       std::memcpy(&bits, &kept, 8);
       put_value(out, bits);
     }
+    put_own_format(out, view, c);
   } else {
     json::put_field(out, "dec", c.decimals());
     json::put_field(out, "fmt", c.format());
+    put_own_format(out, view, c);
     if (c.is_number_text()) {
       out += ",\"number\":";
       put_json_string(out, c.text());
@@ -347,6 +355,42 @@ bool cell_record(const Value& v, std::vector<uint8_t>* rec, std::string* why) {
   return true;
 }
 
+// What a cell object carries beside its record: a label's memo text
+// ("memo") and the worksheet's own format byte ("own_fmt"), as dump writes
+// them.
+struct Beside {
+  bool has_memo = false;
+  std::string memo;
+  long own_format = 0;
+};
+
+bool beside_of(const Value& v, bool label, Beside* beside, std::string* why) {
+  if (const Value* memo = v.get("memo")) {
+    if (!label || memo->kind != Value::kString)
+      return *why = "a memo is the text of a label", false;
+    beside->has_memo = true;
+    beside->memo = text_charset().from_utf8(memo->text);
+  }
+  if (v.get("own_fmt") && !json::whole_number(v.get("own_fmt"), 0, 255, &beside->own_format))
+    return *why = "bad own_fmt", false;
+  return true;
+}
+
+// Puts what was beside a cell object beside the cell stored at `key`; what
+// was beside a cell it replaced goes with that cell.
+void keep_beside(host::Sheet& sheet, uint32_t key, Beside beside) {
+  if (beside.has_memo) {
+    sheet.memos[key] = std::move(beside.memo);
+  } else {
+    sheet.memos.erase(key);
+  }
+  if (beside.own_format != 0) {
+    sheet.formats[key] = static_cast<uint8_t>(beside.own_format);
+  } else {
+    sheet.formats.erase(key);
+  }
+}
+
 // Key of a range name in the names area, which stands in descending order.
 std::string name_key(const std::string& name) {
   std::string key;
@@ -557,7 +601,8 @@ bool SheetImport::line(std::string_view line, std::string* error) {
     ok = set->kind == Value::kObject && import_settings(sheet_, *set, &why);
   } else {
     std::vector<uint8_t> rec;
-    ok = cell_record(v, &rec, &why);
+    Beside beside;
+    ok = cell_record(v, &rec, &why) && beside_of(v, sheet::CellView(rec).is_label(), &beside, &why);
     if (ok) {
       pc::FarPtr area = pc::far_ptr(sheet_.ds, host::kRecordArea);
       mem::copy_in(area, rec.data(), rec.size());
@@ -569,6 +614,7 @@ bool SheetImport::line(std::string_view line, std::string* error) {
       // A label's "value" is kept beside it (host::CellValues), as dump
       // writes it; a label without one leaves none at its place.
       if (ok && cell.is_label()) ok = keep_label_value(sheet_, cell.key(), v, &why);
+      if (ok) keep_beside(sheet_, cell.key(), std::move(beside));
     }
   }
   if (!ok && error) *error = "line " + std::to_string(line_no_) + ": " + why;

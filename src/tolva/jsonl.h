@@ -2,13 +2,16 @@
 // one settings object. Text in the code page (437 unless set) is written as
 // UTF-8; a label with a memo text beside it has it as "memo", one loaded in
 // place of a formula with the value the worksheet stored for it as "value"
-// (host::CellValues; import keeps it beside the label again).
+// (host::CellValues; import keeps it beside the label again), and a cell
+// with a worksheet's own format byte kept beside it (host::CellFormats, in
+// effect for it: SheetView::own_format) has it as "own_fmt".
 //   {"cell":"A1","row":1,"col":1,"kind":7,"label":"text"}
 //   {"cell":"B2","row":2,"col":2,"kind":0,"label":"CANNOT CONVERT","value":12.5}
 //   {"cell":"B1","row":1,"col":2,"kind":128,"dec":15,"fmt":255,"number":"1.5"}
 //   {"cell":"C1","row":1,"col":3,"kind":129,"dec":2,"fmt":0,"value":3.0,"code":"80010001008101000200",
 //    "formula":"A1+B1"}
 //   {"cell":"D1","row":1,"col":4,"kind":192,"dec":2,"fmt":0,"value":1.5}
+//   {"cell":"E1","row":1,"col":5,"kind":128,"dec":15,"fmt":255,"own_fmt":249,"number":"35249"}
 //   {"settings":{"raw":"<hex of the block>","load_done":1,...}}
 #pragma once
 
@@ -30,7 +33,9 @@ std::string dump_sheet(const host::SheetView& view);
 bool dump_sheet(const host::SheetView& view, TextSink& sink);
 // Puts the cells and settings of such a text into the sheet, each cell
 // checked as StoreCell checks it; everything dump_sheet writes is read back
-// (the range names, header and footer given replace the sheet's). A formula
+// (the range names, header and footer given replace the sheet's; a cell's
+// "memo" and "own_fmt" are kept beside it, and a cell given without them
+// takes away those of the cell it replaces). A formula
 // cell takes its host code from "code" in hex or, where there is no "code",
 // from the readable "formula" text. False with a message naming the line on
 // the first line that cannot be taken. `valueless`, when given, receives the

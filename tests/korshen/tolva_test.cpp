@@ -74,7 +74,8 @@ const std::vector<std::string> kSheetJs = {
     R"({"cell":"D2","row":2,"col":4,"kind":0,"label":"sheetjs"})",
     R"({"cell":"A3","row":3,"col":1,"kind":0,"label":"foo"})",
     R"({"cell":"B3","row":3,"col":2,"kind":0,"label":"bar"})",
-    R"({"cell":"C3","row":3,"col":3,"kind":128,"dec":15,"fmt":255,"number":"41689"})",
+    // A month/day/year date: the worksheet's own format, kept beside it.
+    R"({"cell":"C3","row":3,"col":3,"kind":128,"dec":15,"fmt":255,"own_fmt":249,"number":"41689"})",
     R"({"cell":"D3","row":3,"col":4,"kind":192,"dec":15,"fmt":255,"value":0.30000000000000004})",
     R"({"cell":"A4","row":4,"col":1,"kind":0,"label":"baz"})",
     R"({"cell":"C4","row":4,"col":3,"kind":0,"label":"qux"})",
@@ -218,7 +219,14 @@ TEST(Tolva, ConvertsThroughTheWriterAndBack) {
   EXPECT_EQ(tolva("convert " + in + " " + dir.path("OUT.WKS")).status, 0);
   const Output back = tolva("dump " + dir.path("OUT.WKS"));
   EXPECT_EQ(back.status, 0) << back.out;
-  EXPECT_EQ(cell_lines(back.out), kSheetJs);
+  // The save writes what the sheet holds: the date's own format (reported)
+  // is not in the saved worksheet.
+  std::vector<std::string> saved = kSheetJs;
+  for (std::string& line : saved) {
+    const size_t own = line.find(",\"own_fmt\":249");
+    if (own != std::string::npos) line.erase(own, 14);
+  }
+  EXPECT_EQ(cell_lines(back.out), saved);
   EXPECT_EQ(tolva("convert " + in + " " + dir.path("OUT.CDF")).status, 0);
 }
 

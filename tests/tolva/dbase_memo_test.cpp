@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "addin/support.h"
 #include "host/session.h"
 #include "kordave/program.h"
 #include "tolva/session_io.h"
@@ -183,6 +184,36 @@ TEST_F(Memos, AMissingOrDamagedMemoFileGivesWarningsOnly) {
                             "the memo of B3 (block 7) lies past the end of T.DBT",
                             "the memo of B4 names no block of T.DBT"}));
   EXPECT_EQ(m.texts, (host::CellTexts{{2 << 8 | 2, "no end"}}));
+}
+
+// End to end: a session's own load of a table keeps its memo texts beside
+// the sheet as convert does (a missing memo file a warning after "ok"), and
+// dump and import carry them.
+TEST(MemoTexts, ASessionsLoadKeepsThemAndDumpAndImportCarryThem) {
+  const std::string tolva = std::string(SUITE_BIN_DIR) + "/tolva";
+  TempDir dir;
+  dir.write("t.dbf", table(0, {{"Ann", "1"}, {"Bob", ""}}));
+  dir.write("t.dbt", memo_file({"first note"}));
+  const std::string memo_line =
+      "{\"cell\":\"B2\",\"row\":2,\"col\":2,\"kind\":0,\"label\":\"Memo:         1\","
+      "\"memo\":\"first note\"}\n";
+  const auto session = testing_support::run(
+      dir.file(""), "'" + tolva + "' -c TOLVACALC -c KORDAVE -c 'load T.DBF' -c dump");
+  EXPECT_EQ(session.status, 0);
+  EXPECT_NE(session.out.find("ok\n{\"cell\":\"A1\""), std::string::npos) << session.out;
+  EXPECT_NE(session.out.find(memo_line), std::string::npos) << session.out;
+  // dump, then import: the CSV of the import holds the memo text.
+  ASSERT_EQ(testing_support::run(dir.file(""), "'" + tolva + "' dump t.dbf > t.jsonl").status, 0);
+  EXPECT_NE(testing_support::read_file(dir.file("t.jsonl")).find(memo_line), std::string::npos);
+  const auto csv = testing_support::run(dir.file(""), "'" + tolva + "' dump --csv t.jsonl");
+  EXPECT_EQ(csv.out, "NAME,NOTE\nAnn   ,first note\nBob   ,Memo:          \n");
+  // Without its memo file the load is whole, with the reason after "ok".
+  std::remove(dir.file("t.dbt").c_str());
+  const auto alone =
+      testing_support::run(dir.file(""), "'" + tolva + "' -c TOLVACALC -c KORDAVE -c 'load T.DBF'");
+  EXPECT_EQ(alone.status, 0);
+  EXPECT_NE(alone.out.find("ok\nwarning: T.DBF: cannot open the memo file "), std::string::npos)
+      << alone.out;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "addin/support.h"
@@ -87,6 +88,75 @@ TEST(WorksheetFormats, AWorksheetSaveReportsThemAndCsvHoldsTheValues) {
   EXPECT_EQ(csv.status, 0);
   EXPECT_EQ(read_file(dir.file("out.csv")),
             "35249,35249,0.5625,0.5625,0.5625,0.5625\n42,secret,3,35249,1.5,1.5\nlabel,2,,,,\n");
+}
+
+// dump writes each kept format as "own_fmt", import takes it back (dump,
+// import and dump again give the same text, and show the same grid), and a
+// session's own load keeps them as convert does.
+TEST(WorksheetFormats, DumpAndImportCarryThemAndASessionsLoadKeepsThem) {
+  TempDir dir;
+  std::filesystem::copy_file(kFixture, dir.file("own.wk1"));
+  const auto dump = run(dir.path(), "'" + kTolva + "' dump own.wk1 > a.jsonl");
+  ASSERT_EQ(dump.status, 0);
+  const std::string a = read_file(dir.file("a.jsonl"));
+  for (const char* line : {
+           "{\"cell\":\"A1\",\"row\":1,\"col\":1,\"kind\":128,\"dec\":15,\"fmt\":255,"
+           "\"own_fmt\":249,\"number\":\"35249\"}\n",
+           "{\"cell\":\"B2\",\"row\":2,\"col\":2,\"kind\":0,\"label\":\"secret\","
+           "\"own_fmt\":246}\n",
+           // The sheet's own format wins: nothing kept is in effect.
+           "{\"cell\":\"F2\",\"row\":2,\"col\":6,\"kind\":128,\"dec\":2,\"fmt\":0,"
+           "\"number\":\"1.5\"}\n",
+       }) {
+    EXPECT_NE(a.find(line), std::string::npos) << line << a;
+  }
+  // dump, import, dump; and the grid of the import as the worksheet's.
+  const auto again = run(dir.path(), "'" + kTolva + "' convert -q a.jsonl b.jsonl");
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(read_file(dir.file("b.jsonl")), a);
+  EXPECT_EQ(run(dir.path(), "'" + kTolva + "' show a.jsonl").out,
+            run(dir.path(), "'" + kTolva + "' show own.wk1").out);
+  // A session's load and import keep them as well.
+  const auto session =
+      run(dir.path(), "'" + kTolva + "' -c TOLVACALC -c KORSHEN -c 'load OWN.WK1' -c dump" +
+                          " -c new -c 'import a.jsonl' -c dump");
+  EXPECT_EQ(session.status, 0);
+  const size_t first = session.out.find(a);
+  ASSERT_NE(first, std::string::npos) << session.out;
+  EXPECT_NE(session.out.find(a, first + a.size()), std::string::npos) << session.out;
+}
+
+// An import over a cell takes away what was beside the cell it replaces;
+// what cannot be beside a cell is refused.
+TEST(WorksheetFormats, AnImportReplacesWhatWasBesideACell) {
+  TempDir dir;
+  write_file(dir.file("over.jsonl"),
+             "{\"row\":1,\"col\":1,\"kind\":128,\"dec\":15,\"fmt\":255,\"number\":\"7\"}\n");
+  const auto r = run(dir.path(), "'" + kTolva + "' -c TOLVACALC -c KORSHEN -c 'load " + kFixture +
+                                     "' -c 'import over.jsonl' -c dump");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("{\"cell\":\"A1\",\"row\":1,\"col\":1,\"kind\":128,\"dec\":15,"
+                       "\"fmt\":255,\"number\":\"7\"}\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("\"own_fmt\":250"), std::string::npos) << r.out;
+  const struct {
+    const char* line;
+    const char* error;
+  } refused[] = {
+      {"{\"row\":1,\"col\":1,\"kind\":128,\"number\":\"1\",\"own_fmt\":256}",
+       "import: line 1: bad own_fmt\n"},
+      {"{\"row\":1,\"col\":1,\"kind\":128,\"number\":\"1\",\"memo\":\"x\"}",
+       "import: line 1: a memo is the text of a label\n"},
+      {"{\"row\":1,\"col\":1,\"kind\":0,\"label\":\"x\",\"memo\":1}",
+       "import: line 1: a memo is the text of a label\n"},
+  };
+  for (const auto& c : refused) {
+    write_file(dir.file("bad.jsonl"), std::string(c.line) + "\n");
+    const auto bad = run(dir.path(), "'" + kTolva + "' -c TOLVACALC -c 'import bad.jsonl'");
+    EXPECT_EQ(bad.status, 1) << c.line;
+    EXPECT_NE(bad.out.find(c.error), std::string::npos) << bad.out;
+  }
 }
 
 }  // namespace
