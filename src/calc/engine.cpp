@@ -77,6 +77,11 @@ class StepStore {
     fill_ += static_cast<uint32_t>(n);
     return at;
   }
+  // Frees every step.
+  void release() {
+    std::vector<std::unique_ptr<Step[]>>().swap(blocks_);
+    fill_ = 0;
+  }
   const Step* at(uint32_t i) const {
     return blocks_[i >> kBlockBits].get() + (i & (kBlockSteps - 1));
   }
@@ -113,7 +118,8 @@ struct Engine::State {
   uint8_t grid_column = 0;
   uint32_t grid_rows = 0, grid_columns = 0;
   // The formulas, as added until finished, then by key.
-  std::vector<FormulaResult> results;
+  std::vector<uint8_t> formula_flags;
+  std::vector<Value> stored;
   std::vector<uint32_t> first_step;
   std::vector<uint16_t> step_count;
   std::vector<uint32_t> formula_cell;
@@ -121,6 +127,8 @@ struct Engine::State {
   std::vector<uint32_t> formula_row_start;
   StepStore steps;
   Step scratch[kMaxSteps];
+  // After the run, when the steps are gone.
+  std::vector<FormulaResult> results;
 
   // Evaluation.
   Slot stack[kMaxSteps];
@@ -188,7 +196,8 @@ void Engine::State::sort_cells() {
   std::vector<uint32_t> new_keys, new_cell_formula, new_first_step, new_formula_cell;
   std::vector<Kind> new_kinds;
   std::vector<Value> new_values;
-  std::vector<FormulaResult> new_results;
+  std::vector<uint8_t> new_flags;
+  std::vector<Value> new_stored;
   std::vector<uint16_t> new_step_count;
   for (size_t n = 0; n < by_key.size(); ++n) {
     // A later cell at the same position replaces the earlier one.
@@ -197,8 +206,9 @@ void Engine::State::sort_cells() {
     uint32_t f = kNone;
     if (kinds[i] == Kind::kFormula) {
       const uint32_t old = cell_formula[i];
-      f = static_cast<uint32_t>(new_results.size());
-      new_results.push_back(results[old]);
+      f = static_cast<uint32_t>(new_flags.size());
+      new_flags.push_back(formula_flags[old]);
+      new_stored.push_back(stored[old]);
       new_first_step.push_back(first_step[old]);
       new_step_count.push_back(step_count[old]);
       new_formula_cell.push_back(static_cast<uint32_t>(new_keys.size()));
@@ -212,7 +222,8 @@ void Engine::State::sort_cells() {
   kinds.swap(new_kinds);
   values.swap(new_values);
   cell_formula.swap(new_cell_formula);
-  results.swap(new_results);
+  formula_flags.swap(new_flags);
+  stored.swap(new_stored);
   first_step.swap(new_first_step);
   step_count.swap(new_step_count);
   formula_cell.swap(new_formula_cell);
@@ -254,8 +265,8 @@ void Engine::State::finish() {
   finished = true;
   // Cells come in the sheet's order from a load: sorted already.
   if (!sorted) sort_cells();
-  formula_keys.resize(results.size());
-  for (size_t f = 0; f < results.size(); ++f) formula_keys[f] = keys[formula_cell[f]];
+  formula_keys.resize(formula_cell.size());
+  for (size_t f = 0; f < formula_cell.size(); ++f) formula_keys[f] = keys[formula_cell[f]];
   auto starts = [](const std::vector<uint32_t>& k, std::vector<uint32_t>* out) {
     out->assign(kRows + 1, 0);
     size_t i = 0;
@@ -323,7 +334,7 @@ uint32_t Engine::State::next_reference(Visit* v) const {
 // out after those they refer to, and every group of more than one formula,
 // or a formula that refers to itself, is a circular reference.
 void Engine::State::natural_order(std::vector<uint32_t>* order, Summary* summary) {
-  const size_t n = results.size();
+  const size_t n = formula_cell.size();
   std::vector<uint32_t> number(n, kNone), low(n, 0);
   std::vector<uint8_t> on_stack(n, 0), volatile_flag(n, 0);
   std::vector<uint32_t> group;
@@ -337,7 +348,7 @@ void Engine::State::natural_order(std::vector<uint32_t>* order, Summary* summary
       number[f] = low[f] = counter++;
       on_stack[f] = 1;
       group.push_back(f);
-      volatile_flag[f] = (results[f].flags & kFormulaVolatile) ? 1 : 0;
+      volatile_flag[f] = (formula_flags[f] & kFormulaVolatile) ? 1 : 0;
       work.push_back({f, first_step[f], kNone});
     };
     enter(root);
@@ -347,7 +358,7 @@ void Engine::State::natural_order(std::vector<uint32_t>* order, Summary* summary
       const uint32_t g = next_reference(&v);
       if (g != kNone) {
         if (g == f) {
-          results[f].flags |= kFormulaCircular;
+          formula_flags[f] |= kFormulaCircular;
         } else if (number[g] == kNone) {
           enter(g);
         } else if (on_stack[g]) {
@@ -368,7 +379,7 @@ void Engine::State::natural_order(std::vector<uint32_t>* order, Summary* summary
       size_t from = group.size() - 1;
       while (group[from] != f) --from;
       const size_t size = group.size() - from;
-      const bool circular = size > 1 || (results[f].flags & kFormulaCircular);
+      const bool circular = size > 1 || (formula_flags[f] & kFormulaCircular);
       if (circular) {
         ++summary->circular;
         if (summary->cycles.size() < kMaxCycles) {
@@ -385,8 +396,8 @@ void Engine::State::natural_order(std::vector<uint32_t>* order, Summary* summary
       for (size_t i = from; i < group.size(); ++i) {
         const uint32_t g2 = group[i];
         on_stack[g2] = 0;
-        if (circular) results[g2].flags |= kFormulaCircular;
-        if (group_volatile) results[g2].flags |= kFormulaVolatile;
+        if (circular) formula_flags[g2] |= kFormulaCircular;
+        if (group_volatile) formula_flags[g2] |= kFormulaVolatile;
         volatile_flag[g2] = group_volatile;
         order->push_back(g2);
       }
@@ -400,7 +411,7 @@ Value Engine::State::evaluate(uint32_t f) {
   const Step* s = steps.at(first_step[f]);
   const uint16_t count = step_count[f];
   flags = 0;
-  if (results[f].flags & kFormulaMalformed) return Value::err();
+  if (formula_flags[f] & kFormulaMalformed) return Value::err();
   size_t sp = 0;
   for (uint16_t i = 0; i < count; ++i, ++s) {
     switch (s->kind) {
@@ -750,7 +761,8 @@ void Engine::reserve(size_t cells, size_t formulas) {
   s_->kinds.reserve(cells);
   s_->values.reserve(cells);
   s_->cell_formula.reserve(cells);
-  s_->results.reserve(formulas);
+  s_->formula_flags.reserve(formulas);
+  s_->stored.reserve(formulas);
   s_->first_step.reserve(formulas);
   s_->step_count.reserve(formulas);
   s_->formula_cell.reserve(formulas);
@@ -776,8 +788,9 @@ void Engine::add_formula(uint16_t row, uint8_t column, const uint8_t* code, size
   }
   if (r.unknown_function) flags |= kFormulaUnknownFunction;
   if (r.volatile_call) flags |= kFormulaVolatile;
-  const auto f = static_cast<uint32_t>(s.results.size());
-  s.results.push_back({row, column, flags, stored, stored});
+  const auto f = static_cast<uint32_t>(s.formula_flags.size());
+  s.formula_flags.push_back(flags);
+  s.stored.push_back(stored);
   s.first_step.push_back(s.steps.append(s.scratch, steps));
   s.step_count.push_back(static_cast<uint16_t>(steps));
   s.formula_cell.push_back(static_cast<uint32_t>(s.keys.size()));
@@ -790,7 +803,7 @@ Summary Engine::run(const Settings& settings, const Options& options) {
   s.random = options.seed;
   s.today = options.today;
   Summary summary;
-  summary.formulas = s.results.size();
+  summary.formulas = s.formula_cell.size();
   std::vector<uint32_t> order;
   size_t passes = std::max<uint16_t>(settings.iterations, 1);
   if (settings.order == Order::kNatural) {
@@ -801,7 +814,7 @@ Summary Engine::run(const Settings& settings, const Options& options) {
     // sheet's, column by column or row by row.
     std::vector<uint32_t> unused;
     s.natural_order(&unused, &summary);
-    order.resize(s.results.size());
+    order.resize(s.formula_cell.size());
     for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
     if (settings.order == Order::kByColumn) {
       std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
@@ -813,19 +826,25 @@ Summary Engine::run(const Settings& settings, const Options& options) {
   for (size_t pass = 0; pass < passes; ++pass) {
     for (uint32_t f : order) {
       const Value v = s.evaluate(f);
-      s.results[f].flags |= s.flags;
+      s.formula_flags[f] |= s.flags;
       s.values[s.formula_cell[f]] = v;
     }
     summary.computed += order.size();
   }
   summary.passes = passes;
-  for (FormulaResult& r : s.results) {
-    if (r.flags & kFormulaMalformed) ++summary.malformed;
-    if (r.flags & kFormulaUnknownFunction) ++summary.unknown;
-    if (r.flags & kFormulaArguments) ++summary.arguments;
+  // The steps and the order are done with: the results take their place.
+  std::vector<uint32_t>().swap(order);
+  s.steps.release();
+  s.results.reserve(s.formula_cell.size());
+  for (uint32_t f = 0; f < s.formula_cell.size(); ++f) {
+    const uint8_t flags = s.formula_flags[f];
+    if (flags & kFormulaMalformed) ++summary.malformed;
+    if (flags & kFormulaUnknownFunction) ++summary.unknown;
+    if (flags & kFormulaArguments) ++summary.arguments;
+    const uint32_t key = s.formula_keys[f];
+    s.results.push_back({static_cast<uint16_t>(key >> 8), static_cast<uint8_t>(key & 0xFF), flags,
+                         s.stored[f], s.values[s.formula_cell[f]]});
   }
-  for (uint32_t f = 0; f < s.results.size(); ++f)
-    s.results[f].computed = s.values[s.formula_cell[f]];
   return summary;
 }
 
