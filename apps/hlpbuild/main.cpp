@@ -1,9 +1,17 @@
 // hlpbuild: makes a TOLVA.HLP help file from screen texts, compressed with the
 // same code tree the lister expands them with.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "launcher.h"
 #include "linux_files/durable.h"
+#include "pc/dos.h"
 #include "sorran/help_builder.h"
 
 namespace {
@@ -30,6 +38,40 @@ constexpr char kUsage[] =
     "Exit status: 0 on success, 1 when the file cannot be built, 2 on a usage\n"
     "error.\n";
 
+// The system's reason why the screen file `name` (a DOS name, as given)
+// cannot be read; "" when it can be opened.
+std::string read_reason(const char* name) {
+  const std::string path = pc::dos::host_path(name, false);
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return std::strerror(errno);
+  if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) return std::strerror(errno);
+  ::close(fd);
+  return "";
+}
+
+// The same for the help file `name`, which is written beside the folder's
+// other files: a folder of that name, or a folder that is missing or
+// cannot be written to.
+std::string write_reason(const char* name) {
+  const std::string path = pc::dos::host_path(name, true);
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+  const size_t slash = path.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  if (::stat(folder.c_str(), &st) != 0) return std::strerror(errno);
+  if (!S_ISDIR(st.st_mode)) return std::strerror(ENOTDIR);
+  if (::access(folder.c_str(), W_OK) != 0) return std::strerror(errno);
+  return "";
+}
+
+// ": REASON" after a message, or nothing when the system names none.
+std::string with_reason(const std::string& reason) {
+  return reason.empty() ? "" : ": " + reason;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -50,9 +92,15 @@ int main(int argc, char** argv) {
     if (r.status == sorran::BuildStatus::kNotInTree) {
       std::fprintf(stderr, " (byte %02Xh at offset %u)", r.byte, r.position);
     }
+    if (r.status == sorran::BuildStatus::kCannotRead) {
+      std::fputs(with_reason(read_reason(names[1 + r.screen])).c_str(), stderr);
+    }
     std::fputs("\n", stderr);
   } else {
-    std::fprintf(stderr, "hlpbuild: %s: %s\n", names[0], sorran::build_status_text(r.status));
+    const std::string reason =
+        r.status == sorran::BuildStatus::kCannotWrite ? with_reason(write_reason(names[0])) : "";
+    std::fprintf(stderr, "hlpbuild: %s: %s%s\n", names[0], sorran::build_status_text(r.status),
+                 reason.c_str());
   }
   return 1;
 }

@@ -29,6 +29,7 @@
 #include "tolva/codepage.h"
 #include "tolva/commands.h"
 #include "tolva/csv_dialect.h"
+#include "tolva/formats.h"
 #include "tolva/interchange.h"
 #include "tolva/recalc.h"
 #include "tolva/writers.h"
@@ -373,6 +374,22 @@ std::string parse(const std::vector<std::string>& args, Command command, Argumen
   return "";
 }
 
+// Why no file of the extension `upper_ext` (".WK1") can be written: ""
+// when an add-in saves it or tolva has a writer of it (one this build lacks
+// gives its own reason with each file).
+std::string unwritten_format(const std::string& upper_ext) {
+  if (tolva::writer_for("x" + upper_ext).extension != nullptr) return "";
+  const std::vector<const addin::Program*> programs = all_addins();
+  for (const tolva::Format& f : tolva::formats(programs)) {
+    if (f.saves && upper_ext == f.extension) return "";
+  }
+  // The usage line itself points at --help.
+  std::string why = tolva::no_addin(programs, "x" + upper_ext, false);
+  const std::string pointer = " (tolva --help lists the formats)";
+  if (why.ends_with(pointer)) why.erase(why.size() - pointer.size());
+  return why;
+}
+
 int convert(const std::vector<std::string>& args) {
   if (wants_help(args)) return show_help();
   Arguments a;
@@ -391,6 +408,8 @@ int convert(const std::vector<std::string>& args) {
   }
   const std::string upper_ext = extension_option(a.to);
   if (upper_ext.empty()) return usage("convert: --to needs an extension such as wk1");
+  const std::string unwritten = unwritten_format(upper_ext);
+  if (!unwritten.empty()) return usage("convert: --to " + a.to + ": " + unwritten);
   std::string ext = a.to;
   if (ext[0] != '.') ext = "." + ext;
   // "IN -" with --to: the one input to standard output.
@@ -477,23 +496,27 @@ int check(const std::vector<std::string>& args) {
 }
 
 // The commands of the first word, for the nearest to a mistyped one.
-const char* const kCommandWords[] = {"convert", "dump", "show", "formats", "manifest"};
+const char* const kCommandWords[] = {"convert", "dump", "show", "check", "formats", "manifest"};
 
-// The edits (a letter put in, taken out or changed) from `a` to `b`.
+// The edits (a letter put in, taken out or changed, or two neighbours
+// swapped) from `a` to `b`, `a` taken in any case.
 size_t edit_distance(const std::string& a, const std::string& b) {
-  std::vector<size_t> row(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+  const auto letter = [&a](size_t i) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(a[i])));
+  };
+  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
   for (size_t i = 1; i <= a.size(); ++i) {
-    size_t diagonal = row[0];
-    row[0] = i;
     for (size_t j = 1; j <= b.size(); ++j) {
-      const size_t above = row[j];
-      const size_t same = std::tolower(static_cast<unsigned char>(a[i - 1])) == b[j - 1] ? 0 : 1;
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + same});
-      diagonal = above;
+      const size_t same = letter(i - 1) == b[j - 1] ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + same});
+      if (i > 1 && j > 1 && letter(i - 1) == b[j - 2] && letter(i - 2) == b[j - 1]) {
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      }
     }
   }
-  return row[b.size()];
+  return d[a.size()][b.size()];
 }
 
 // "unknown command conver (did you mean convert?)": the nearest command

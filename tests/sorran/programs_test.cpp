@@ -170,7 +170,9 @@ TEST_F(ProgramsTest, HlpbuildFailuresKeepTheOldFile) {
   } cases[] = {
       {"", 2, "hlpbuild: give the help file and at least one screen file (see --help)\n"},
       {"TOLVA.HLP", 2, "hlpbuild: give the help file and at least one screen file (see --help)\n"},
-      {"TOLVA.HLP missing.scr", 1, "hlpbuild: missing.scr: cannot read the screen file\n"},
+      {"TOLVA.HLP missing.scr", 1,
+       "hlpbuild: missing.scr: cannot read the screen file: No such file or directory\n"},
+      {"TOLVA.HLP .", 1, "hlpbuild: .: cannot read the screen file: Is a directory\n"},
       {"TOLVA.HLP lf.scr", 1,
        "hlpbuild: lf.scr: the screen holds a byte value the help code has no code for (byte 0Ah "
        "at offset 3)\n"},
@@ -178,7 +180,9 @@ TEST_F(ProgramsTest, HlpbuildFailuresKeepTheOldFile) {
       {"TOLVA.HLP crs.scr", 1,
        "hlpbuild: crs.scr: the screen's plain text would exceed 2000 bytes\n"},
       {"nodir/TOLVA.HLP " + kData + "/screens/1-frame.scr", 1,
-       "hlpbuild: nodir/TOLVA.HLP: cannot write the help file\n"},
+       "hlpbuild: nodir/TOLVA.HLP: cannot write the help file: No such file or directory\n"},
+      {". " + kData + "/screens/1-frame.scr", 1,
+       "hlpbuild: .: cannot write the help file: Is a directory\n"},
   };
   ASSERT_EQ(run("printf 'abc\\ndef' > lf.scr && head -c 2001 /dev/zero | tr '\\0' a > big.scr && "
                 "head -c 1001 /dev/zero | tr '\\0' '\\r' > crs.scr")

@@ -553,6 +553,13 @@ TEST(TolvaUsage, ConventionsOfALinuxCommand) {
       {"convert a.cdf -", "convert: output - needs --to EXT for its format"},
       {"conver a b", "unknown command conver (did you mean convert?)"},
       {"dumb x", "unknown command dumb (did you mean dump?)"},
+      {"chekc x", "unknown command chekc (did you mean check?)"},
+      {"dupm x", "unknown command dupm (did you mean dump?)"},
+      // A format nothing writes is refused before any file is read.
+      {"convert nosuch --to zzz -o out", "convert: --to zzz: no add-in writes files named .ZZZ"},
+      {"convert nosuch --to dat",
+       "convert: --to dat: files named .DAT are read only (KORBALT "
+       "does not save)"},
       {"frobnicate",
        "unknown command frobnicate (and no file of that name to run as a session "
        "script)"},
