@@ -18,9 +18,17 @@ constexpr uint8_t kFunctionRand = 0x05;
 constexpr uint8_t kFunctionToday = 0x32;
 constexpr size_t kMaxNumberText = 64;
 
+size_t hash(uint64_t bits) {
+  bits ^= bits >> 33;
+  bits *= 0xFF51AFD7ED558CCDull;
+  bits ^= bits >> 33;
+  return static_cast<size_t>(bits);
+}
+
 class Compiler : public sheet::WalkVisitor {
  public:
-  Compiler(const uint8_t* code, Step* out) : code_(code), out_(out) {}
+  Compiler(const uint8_t* code, Step* out, NumberTable* numbers)
+      : code_(code), out_(out), numbers_(numbers) {}
 
   CompileResult result(bool walked) const {
     CompileStatus status = CompileStatus::kOk;
@@ -55,7 +63,7 @@ class Compiler : public sheet::WalkVisitor {
       Step s{};
       s.kind = StepKind::kCall;
       s.code = f.code;
-      s.count = f.count;
+      s.set_count(f.count);
       if (!emit(s)) return false;
     }
     if (type & sheet::kTypeNegate) {
@@ -98,7 +106,7 @@ class Compiler : public sheet::WalkVisitor {
     if (stop != text + length) return fail();
     Step s{};
     s.kind = StepKind::kNumber;
-    s.set_number(value);
+    s.set_number(numbers_->place(value));
     return emit(s);
   }
   bool function(uint8_t code, const sheet::Function* f, bool) {
@@ -165,6 +173,7 @@ class Compiler : public sheet::WalkVisitor {
 
   const uint8_t* code_;
   Step* out_;
+  NumberTable* numbers_;
   size_t used_ = 0;
   bool ok_ = true;
   bool too_long_ = false;
@@ -182,8 +191,38 @@ class Compiler : public sheet::WalkVisitor {
 
 }  // namespace
 
-CompileResult compile_formula(const uint8_t* code, size_t length, Step* out) {
-  Compiler c(code, out);
+uint32_t NumberTable::place(double d) {
+  if (slots_.size() < 2 * (numbers_.size() + 1)) grow();
+  uint64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = hash(bits) & mask;; i = (i + 1) & mask) {
+    if (slots_[i] == 0) {
+      numbers_.push_back(d);
+      slots_[i] = static_cast<uint32_t>(numbers_.size());
+      return slots_[i] - 1;
+    }
+    uint64_t other;
+    std::memcpy(&other, &numbers_[slots_[i] - 1], sizeof other);
+    if (other == bits) return slots_[i] - 1;
+  }
+}
+
+void NumberTable::grow() {
+  std::vector<uint32_t> slots(slots_.empty() ? 64 : 2 * slots_.size(), 0);
+  const size_t mask = slots.size() - 1;
+  for (uint32_t n = 0; n < numbers_.size(); ++n) {
+    uint64_t bits;
+    std::memcpy(&bits, &numbers_[n], sizeof bits);
+    size_t i = hash(bits) & mask;
+    while (slots[i] != 0) i = (i + 1) & mask;
+    slots[i] = n + 1;
+  }
+  slots_.swap(slots);
+}
+
+CompileResult compile_formula(const uint8_t* code, size_t length, Step* out, NumberTable* numbers) {
+  Compiler c(code, out, numbers);
   int terminator = 0;
   size_t at = 0;
   const bool walked = sheet::walk_formula(code, length, sheet::WalkBounds::kNulPadded, kMaxNesting,

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace calc {
 
@@ -23,35 +24,58 @@ enum class StepKind : uint8_t {
   kCall,      // function `code` of the top `count` values
 };
 
-// 12 bytes: the operand (a number, or a cell's or range's corners) packed
-// behind the kind.
+// 8 bytes: the operand packed behind the kind and the code.
 struct Step {
   StepKind kind;
-  uint8_t code;    // operator or function code
-  uint16_t count;  // kCall: arguments
-  uint8_t operand[8];
+  uint8_t code;  // operator or function code
+  uint8_t operand[6];
 
   // kCell, kRange: the first corner (row1, column1), the last (row2,
   // column2); a column of 255 is outside the sheet.
-  uint16_t row1() const { return static_cast<uint16_t>(operand[0] | (operand[1] << 8)); }
-  uint16_t row2() const { return static_cast<uint16_t>(operand[2] | (operand[3] << 8)); }
+  uint16_t row1() const { return word(0); }
+  uint16_t row2() const { return word(2); }
   uint8_t column1() const { return operand[4]; }
   uint8_t column2() const { return operand[5]; }
   void set_corners(uint16_t r1, uint8_t c1, uint16_t r2, uint8_t c2) {
-    operand[0] = static_cast<uint8_t>(r1);
-    operand[1] = static_cast<uint8_t>(r1 >> 8);
-    operand[2] = static_cast<uint8_t>(r2);
-    operand[3] = static_cast<uint8_t>(r2 >> 8);
+    set_word(0, r1);
+    set_word(2, r2);
     operand[4] = c1;
     operand[5] = c2;
   }
-  // kNumber.
-  double number() const {
-    double d;
-    std::memcpy(&d, operand, sizeof d);
-    return d;
+  // kCall: the arguments.
+  uint16_t count() const { return word(0); }
+  void set_count(uint16_t n) { set_word(0, n); }
+  // kNumber: the number's place in the formulas' number table.
+  uint32_t number() const { return static_cast<uint32_t>(word(0) | (word(2) << 16)); }
+  void set_number(uint32_t index) {
+    set_word(0, static_cast<uint16_t>(index));
+    set_word(2, static_cast<uint16_t>(index >> 16));
   }
-  void set_number(double d) { std::memcpy(operand, &d, sizeof d); }
+
+ private:
+  uint16_t word(int at) const {
+    return static_cast<uint16_t>(operand[at] | (operand[at + 1] << 8));
+  }
+  void set_word(int at, uint16_t w) {
+    operand[at] = static_cast<uint8_t>(w);
+    operand[at + 1] = static_cast<uint8_t>(w >> 8);
+  }
+};
+static_assert(sizeof(Step) == 8);
+
+// The numbers of every formula compiled, each distinct one (by its bits)
+// once: a sheet's formulas repeat a few constants many times.
+class NumberTable {
+ public:
+  // The place of `d`, added if new.
+  uint32_t place(double d);
+  double at(uint32_t i) const { return numbers_[i]; }
+  size_t size() const { return numbers_.size(); }
+
+ private:
+  void grow();
+  std::vector<double> numbers_;
+  std::vector<uint32_t> slots_;  // open addressing: place + 1, 0 for empty
 };
 
 // Steps a formula may take: more than its code can spell in the longest
@@ -68,7 +92,7 @@ struct CompileResult {
 };
 
 // Compiles the code at `code` (`length` bytes; it ends at its NUL or at the
-// end) into `out` (kMaxSteps steps).
-CompileResult compile_formula(const uint8_t* code, size_t length, Step* out);
+// end) into `out` (kMaxSteps steps), its numbers into `numbers`.
+CompileResult compile_formula(const uint8_t* code, size_t length, Step* out, NumberTable* numbers);
 
 }  // namespace calc

@@ -126,6 +126,7 @@ struct Engine::State {
   std::vector<uint32_t> formula_keys;
   std::vector<uint32_t> formula_row_start;
   StepStore steps;
+  NumberTable numbers;
   Step scratch[kMaxSteps];
   // After the run, when the steps are gone.
   std::vector<FormulaResult> results;
@@ -416,7 +417,7 @@ Value Engine::State::evaluate(uint32_t f) {
   for (uint16_t i = 0; i < count; ++i, ++s) {
     switch (s->kind) {
       case StepKind::kNumber:
-        stack[sp++] = {Value::of(s->number())};
+        stack[sp++] = {Value::of(numbers.at(s->number()))};
         break;
       case StepKind::kCell:
         stack[sp++] = {value_at(s->row1(), s->column1())};
@@ -451,9 +452,10 @@ Value Engine::State::evaluate(uint32_t f) {
         break;
       }
       case StepKind::kCall: {
-        if (sp < s->count) return Value::err();
-        sp -= s->count;
-        const Value v = call(s->code, stack + sp, s->count);
+        const uint16_t n = s->count();
+        if (sp < n) return Value::err();
+        sp -= n;
+        const Value v = call(s->code, stack + sp, n);
         stack[sp++] = {v};
         break;
       }
@@ -779,7 +781,7 @@ void Engine::add_number(uint16_t row, uint8_t column, Value value) {
 void Engine::add_formula(uint16_t row, uint8_t column, const uint8_t* code, size_t length,
                          Value stored) {
   State& s = *s_;
-  const CompileResult r = compile_formula(code, length, s.scratch);
+  const CompileResult r = compile_formula(code, length, s.scratch, &s.numbers);
   uint8_t flags = 0;
   size_t steps = r.steps;
   if (r.status != CompileStatus::kOk) {
