@@ -62,7 +62,7 @@ struct Visit {
 // the slack of a doubling array.
 class StepStore {
  public:
-  static constexpr int kBlockBits = 16;
+  static constexpr int kBlockBits = 13;
   static constexpr uint32_t kBlockSteps = uint32_t{1} << kBlockBits;
   static_assert(kMaxSteps <= kBlockSteps);
 
@@ -119,7 +119,7 @@ struct Engine::State {
   uint32_t grid_rows = 0, grid_columns = 0;
   // The formulas, as added until finished, then by key.
   std::vector<uint8_t> formula_flags;
-  std::vector<Value> stored;
+  std::vector<uint64_t> stored;  // as a cell record's 8 bytes
   std::vector<uint32_t> first_step;
   std::vector<uint16_t> step_count;
   std::vector<uint32_t> formula_cell;
@@ -198,7 +198,7 @@ void Engine::State::sort_cells() {
   std::vector<Kind> new_kinds;
   std::vector<Value> new_values;
   std::vector<uint8_t> new_flags;
-  std::vector<Value> new_stored;
+  std::vector<uint64_t> new_stored;
   std::vector<uint16_t> new_step_count;
   for (size_t n = 0; n < by_key.size(); ++n) {
     // A later cell at the same position replaces the earlier one.
@@ -792,7 +792,7 @@ void Engine::add_formula(uint16_t row, uint8_t column, const uint8_t* code, size
   if (r.volatile_call) flags |= kFormulaVolatile;
   const auto f = static_cast<uint32_t>(s.formula_flags.size());
   s.formula_flags.push_back(flags);
-  s.stored.push_back(stored);
+  s.stored.push_back(bits_of_value(stored));
   s.first_step.push_back(s.steps.append(s.scratch, steps));
   s.step_count.push_back(static_cast<uint16_t>(steps));
   s.formula_cell.push_back(static_cast<uint32_t>(s.keys.size()));
@@ -845,7 +845,7 @@ Summary Engine::run(const Settings& settings, const Options& options) {
     if (flags & kFormulaArguments) ++summary.arguments;
     const uint32_t key = s.formula_keys[f];
     s.results.push_back({static_cast<uint16_t>(key >> 8), static_cast<uint8_t>(key & 0xFF), flags,
-                         s.stored[f], s.values[s.formula_cell[f]]});
+                         value_of_bits(s.stored[f]), s.values[s.formula_cell[f]]});
   }
   return summary;
 }
