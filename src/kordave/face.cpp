@@ -245,9 +245,9 @@ const addin::Face kFace = {
 const addin::LossKind kDeletedRecords = {"deleted record loaded as an empty row",
                                          "deleted records loaded as empty rows", true,
                                          "deleted_records"};
-const addin::LossKind kMemoTexts = {"memo field whose texts (in the .DBT file) are not carried",
-                                    "memo fields whose texts (in the .DBT file) are not carried",
-                                    true, "memo_texts"};
+const addin::LossKind kMemoTexts = {
+    "memo field whose texts (in the table's memo file) are not carried",
+    "memo fields whose texts (in the table's memo file) are not carried", true, "memo_texts"};
 
 const addin::Face& face() {
   return kFace;

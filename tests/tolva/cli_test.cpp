@@ -259,7 +259,8 @@ TEST(TolvaLossReport, EveryKindOfLossIsCountedWithItsFirstCells) {
        "9 cells loaded from t.dbf, 9 cells saved to back.cdf\n",
        "tolva: warning: t.dbf: 1 label cut to the format's length: A1 (16 to 11 characters)\n"
        "tolva: warning: t.dbf: 1 number saved as text (a field widened to type C): A3\n"
-       "tolva: warning: t.dbf: 1 memo field whose texts (in the .DBT file) are not carried: M "
+       "tolva: warning: t.dbf: 1 memo field whose texts (in the table's memo file) are not "
+       "carried: M "
        "(column C)\n"
        "tolva: warning: back.cdf: 1 label read back as a number: A3\n"},
       {{},

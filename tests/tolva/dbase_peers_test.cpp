@@ -191,7 +191,7 @@ TEST(DbasePeers, MemoTextsTravelToDbfAndXlsx) {
   // A worksheet holds no memo text: the report says so.
   ASSERT_EQ(run("cd '" + dir.path() + "' && '" + kTolva + "' convert iv.dbf out.wk1 2>err.txt"), 0);
   EXPECT_EQ(read_file(dir.file("err.txt")),
-            "tolva: warning: iv.dbf: 1 memo field whose texts (in the .DBT file) are not "
+            "tolva: warning: iv.dbf: 1 memo field whose texts (in the table's memo file) are not "
             "carried: NOTE (column C)\n");
 }
 

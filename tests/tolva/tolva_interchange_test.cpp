@@ -296,7 +296,7 @@ TEST(TolvaMemo, MemoTextsShowInDumpAndCsvAndTheSheetKeepsTheLabel) {
   // A save through an add-in keeps the labels, and says the texts stay behind.
   r = run(dir, kTolva + " convert t.dbf t.cdf");
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.err.find("memo field whose texts (in the .DBT file) are not carried: NOTE"),
+  EXPECT_NE(r.err.find("memo field whose texts (in the table's memo file) are not carried: NOTE"),
             std::string::npos)
       << r.err;
   EXPECT_NE(dir.read("t.cdf").find("\"Memo:         1\""), std::string::npos);
