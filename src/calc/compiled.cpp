@@ -101,12 +101,17 @@ class Compiler : public sheet::WalkVisitor {
     char text[kMaxNumberText];
     for (size_t i = 0; i < length; ++i) text[i] = static_cast<char>(code_[at + i]);
     text[length] = '\0';
-    double value = 0.0;
-    const char* stop = addin::TextToReal(text, &value);
-    if (stop != text + length) return fail();
+    uint32_t place = 0;
+    if (!numbers_->recall(text, length, &place)) {
+      double value = 0.0;
+      const char* stop = addin::TextToReal(text, &value);
+      if (stop != text + length) return fail();
+      place = numbers_->place(value);
+      numbers_->remember(text, length, place);
+    }
     Step s{};
     s.kind = StepKind::kNumber;
-    s.set_number(numbers_->place(value));
+    s.set_number(place);
     return emit(s);
   }
   bool function(uint8_t code, const sheet::Function* f, bool) {
@@ -219,6 +224,28 @@ void NumberTable::grow() {
     slots[i] = n + 1;
   }
   slots_.swap(slots);
+}
+
+size_t NumberTable::text_slot(const char* text, size_t length) {
+  uint64_t h = length;
+  for (size_t i = 0; i < length; ++i) h = h * 131 + static_cast<uint8_t>(text[i]);
+  return hash(h) % kTexts;
+}
+
+bool NumberTable::recall(const char* text, size_t length, uint32_t* place) const {
+  if (length > kTextLength) return false;
+  const Text& t = texts_[text_slot(text, length)];
+  if (t.length != length || std::memcmp(t.text, text, length) != 0) return false;
+  *place = t.place;
+  return true;
+}
+
+void NumberTable::remember(const char* text, size_t length, uint32_t place) {
+  if (length == 0 || length > kTextLength) return;
+  Text& t = texts_[text_slot(text, length)];
+  t.length = static_cast<uint8_t>(length);
+  std::memcpy(t.text, text, length);
+  t.place = place;
 }
 
 CompileResult compile_formula(const uint8_t* code, size_t length, Step* out, NumberTable* numbers) {

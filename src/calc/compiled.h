@@ -71,11 +71,25 @@ class NumberTable {
   uint32_t place(double d);
   double at(uint32_t i) const { return numbers_[i]; }
   size_t size() const { return numbers_.size(); }
+  // The place of the number spelt `text` (`length` characters) when it was
+  // met lately, so that a constant's text is read once; `remember` keeps it.
+  bool recall(const char* text, size_t length, uint32_t* place) const;
+  void remember(const char* text, size_t length, uint32_t place);
 
  private:
   void grow();
   std::vector<double> numbers_;
   std::vector<uint32_t> slots_;  // open addressing: place + 1, 0 for empty
+  // Texts lately read: a direct-mapped table of the short ones.
+  static constexpr size_t kTexts = 64;
+  static constexpr size_t kTextLength = 23;
+  struct Text {
+    uint8_t length = 0;  // 0: empty
+    char text[kTextLength];
+    uint32_t place;
+  };
+  static size_t text_slot(const char* text, size_t length);
+  Text texts_[kTexts];
 };
 
 // Steps a formula may take: more than its code can spell in the longest

@@ -91,6 +91,28 @@ class StepStore {
   uint32_t fill_ = 0;
 };
 
+// Ranges the walk found to hold no formula: a range a sheet's formulas
+// share (a lookup table, a column of data) is searched once, not once for
+// every formula that reads it. A direct-mapped table: a range whose place
+// is taken is searched again.
+class FreeRanges {
+ public:
+  bool holds(const Step& s) const { return slots_[place(s)] == tag(s); }
+  void add(const Step& s) { slots_[place(s)] = tag(s); }
+
+ private:
+  static constexpr size_t kSlots = 256;
+  // The corners, with a bit that no empty slot has.
+  static uint64_t tag(const Step& s) {
+    return uint64_t{1} << 63 | uint64_t{s.row1()} << 32 | uint64_t{s.row2()} << 16 |
+           uint64_t{s.column1()} << 8 | s.column2();
+  }
+  static size_t place(const Step& s) {
+    return static_cast<size_t>((tag(s) * 0x9E3779B97F4A7C15ull) >> 56) % kSlots;
+  }
+  uint64_t slots_[kSlots] = {};
+};
+
 uint64_t next_random(uint64_t* state) {
   uint64_t z = (*state += 0x9E3779B97F4A7C15ull);
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -158,7 +180,8 @@ struct Engine::State {
 
   // The order and the cycles.
   void natural_order(std::vector<uint32_t>* order, Summary* summary);
-  uint32_t next_reference(Visit* v) const;
+  uint32_t next_reference(Visit* v);
+  FreeRanges free_ranges;
 
   // Evaluation.
   Value evaluate(uint32_t f);
@@ -296,7 +319,7 @@ size_t Engine::State::find(const std::vector<uint32_t>& k, const std::vector<uin
 
 // The next formula that the visited formula refers to, or kNone when it
 // refers to no more.
-uint32_t Engine::State::next_reference(Visit* v) const {
+uint32_t Engine::State::next_reference(Visit* v) {
   const uint32_t end = first_step[v->formula] + step_count[v->formula];
   for (; v->step < end; ++v->step, v->at = kNone) {
     const Step& s = *steps.at(v->step);
@@ -306,6 +329,7 @@ uint32_t Engine::State::next_reference(Visit* v) const {
       const uint32_t g = formula_at(s.row1(), s.column1());
       if (g != kNone) return g;
     } else if (s.kind == StepKind::kRange) {
+      if (v->at == kNone && free_ranges.holds(s)) continue;
       size_t i = v->at != kNone
                      ? v->at
                      : first_in_row(formula_keys, formula_row_start, s.row1(), s.column1());
@@ -326,6 +350,7 @@ uint32_t Engine::State::next_reference(Visit* v) const {
         v->at = static_cast<uint32_t>(i + 1);
         return static_cast<uint32_t>(i);
       }
+      if (v->at == kNone) free_ranges.add(s);
     }
   }
   return kNone;
