@@ -632,6 +632,9 @@ int main(int argc, char** argv) {
   }
   if (args.size() != 1) return usage("one session script at most");
   if (args[0] == "-") return run_lines(std::cin, isatty(0) != 0);
+  if (::stat(args[0].c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    return usage(args[0] + ": a directory, not a session script");
+  }
   std::ifstream file(args[0]);
   if (!file) {
     std::fprintf(stderr, "tolva: %s: %s\n", args[0].c_str(), std::strerror(errno));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pc/dos.h"
+#include "tolva/file_probe.h"
 #include "tolva/interchange.h"
 #include "tolva/recalc.h"
 #include "tolva/refusals.h"
@@ -52,6 +53,8 @@ bool run_import(Interpreter& in, const host::CommandLine& c) {
   pc::dos::Result f = pc::dos::open(name.c_str(), pc::dos::kOpenRead);
   if (!f.ok()) {
     in.session().print("import: cannot open " + name + "\n");
+    const std::string why = unreadable_reason(pc::dos::host_path(name.c_str(), false));
+    if (!why.empty()) say_why(name, why);
     return false;
   }
   const uint16_t handle = static_cast<uint16_t>(f.value);

@@ -576,6 +576,7 @@ TEST(TolvaUsage, ConventionsOfALinuxCommand) {
       {"show - A1", "show: standard input is not read; name a file"},
       {"-- a b", "one session script at most"},
       {"formats x", "formats takes no arguments"},
+      {".", ".: a directory, not a session script"},
   };
   for (const auto& c : usage) {
     SCOPED_TRACE(c.args);
@@ -674,6 +675,10 @@ TEST(TolvaSessionFailures, SayTheReasonConvertGives) {
       {"-c TOLVACALC -c KORSHEN -c 'load bad.wk1'", "failed\nname \"\"\n", convert.err},
       {"-c TOLVACALC -c 'import f.jsonl' -c 'save nodir/x.xlsx'", "failed\n",
        "tolva: nodir/x.xlsx: "},
+      {"-c TOLVACALC -c 'import nosuch.jsonl'", "import: cannot open nosuch.jsonl\n",
+       "tolva: nosuch.jsonl: No such file or directory\n"},
+      {"-c TOLVACALC -c 'import .'", "import: cannot open .\n",
+       "tolva: .: a directory, not a file\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
