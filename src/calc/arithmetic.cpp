@@ -1,5 +1,6 @@
 #include "calc/arithmetic.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -82,8 +83,11 @@ Value round_places(double x, double places) {
   const int n = static_cast<int>(p);
   if (x == 0.0) return Value::of(x);
   // The number's 15 significant digits d.ddddddddddddddd and its exponent.
+  // (to_chars gives the digits printf's "%.14e" gives, correctly rounded.)
   char text[40];
-  std::snprintf(text, sizeof text, "%.14e", std::fabs(x));
+  const std::to_chars_result written =
+      std::to_chars(text, text + sizeof text - 1, std::fabs(x), std::chars_format::scientific, 14);
+  *written.ptr = '\0';
   int digits[16];
   int count = 0;
   for (const char* c = text; *c != '\0' && *c != 'e'; ++c)

@@ -163,7 +163,13 @@ struct Engine::State {
   void finish();
   void sort_cells();
   void build_grid();
-  size_t cell_at(uint16_t row, uint8_t column) const;
+  size_t cell_at(uint16_t row, uint8_t column) const {
+    if (grid.empty()) return find(keys, row_start, row, column);
+    const uint32_t r = static_cast<uint32_t>(row) - grid_row;
+    const uint32_t c = static_cast<uint32_t>(column) - grid_column;
+    if (r >= grid_rows || c >= grid_columns) return kNone;
+    return grid[r * grid_columns + c];
+  }
   uint32_t formula_at(uint16_t row, uint8_t column) const {
     const size_t i = cell_at(row, column);
     return i == kNone ? kNone : cell_formula[i];
@@ -274,14 +280,6 @@ void Engine::State::build_grid() {
     const uint32_t row = (keys[i] >> 8) - grid_row, column = (keys[i] & 0xFF) - grid_column;
     grid[row * grid_columns + column] = i;
   }
-}
-
-size_t Engine::State::cell_at(uint16_t row, uint8_t column) const {
-  if (grid.empty()) return find(keys, row_start, row, column);
-  const uint32_t r = static_cast<uint32_t>(row) - grid_row;
-  const uint32_t c = static_cast<uint32_t>(column) - grid_column;
-  if (r >= grid_rows || c >= grid_columns) return kNone;
-  return grid[r * grid_columns + c];
 }
 
 void Engine::State::finish() {
