@@ -217,6 +217,35 @@ TEST(Cells, LaterCellsReplaceEarlierOnesAndStoredValuesAreKept) {
   EXPECT_TRUE(same(e.formula(0).computed, Value::of(4)));
 }
 
+TEST(Cells, ADenseAndASparseSheetGiveTheSameValues) {
+  // A cell far away makes the sheet too sparse for a grid of its bounding
+  // box: cells are then found by their rows. Two formulas read the same
+  // range free of formulas, one a range of formulas.
+  for (const bool sparse : {false, true}) {
+    calc::Engine e;
+    put(e, "A1", "1");
+    put(e, "A2", "2");
+    put(e, "A3", "3");
+    put(e, "B1", "=SUM(A1..A5)");
+    put(e, "B2", "=VLOOKUP(2,A1..A3,0)");
+    put(e, "C1", "=SUM(A1..A3)+D9");
+    put(e, "C2", "=SUM(A1..A3)*2");
+    put(e, "C3", "=SUM(B1..B2)");
+    if (sparse) put(e, "IV65535", "=C3+1");
+    const calc::Summary s = e.run({}, {});
+    EXPECT_EQ(s.circular, 0u) << sparse;
+    EXPECT_TRUE(same(at(e, "B1"), Value::of(6))) << sparse;
+    EXPECT_TRUE(same(at(e, "B2"), Value::of(2))) << sparse;
+    EXPECT_TRUE(same(at(e, "C1"), Value::of(6))) << sparse;
+    EXPECT_TRUE(same(at(e, "C2"), Value::of(12))) << sparse;
+    EXPECT_TRUE(same(at(e, "C3"), Value::of(8))) << sparse;
+    EXPECT_TRUE(same(at(e, "D9"), Value::of(0))) << sparse;
+    if (sparse) {
+      EXPECT_TRUE(same(at(e, "IV65535"), Value::of(9)));
+    }
+  }
+}
+
 TEST(Values, ErrorValuesInACellsEightBytes) {
   EXPECT_EQ(calc::value_of_bits(calc::kErrBits).kind, calc::ValueKind::kErr);
   EXPECT_EQ(calc::value_of_bits(calc::kNaBits).kind, calc::ValueKind::kNa);
