@@ -14,6 +14,7 @@
 #include "tolva/faces.h"
 #include "tolva/text_files.h"
 #include "tolva/worksheet_formats.h"
+#include "tolva/worksheet_records.h"
 #include "tolva/worksheet_values.h"
 
 namespace tolva {
@@ -73,9 +74,12 @@ namespace {
 
 // What a worksheet's load leaves beside the sheet: the cells' own formats
 // and the values stored for formulas loaded as labels.
+// The file is read once for both.
 void keep_worksheet_beside(host::Session& session, const std::string& path) {
-  session.set_kept_formats(read_worksheet_formats(path));
-  session.set_kept_values(read_worksheet_values(path, session.view()));
+  std::vector<uint8_t> file;
+  if (!read_worksheet_file(path, &file)) file.clear();
+  session.set_kept_formats(read_worksheet_formats(file));
+  session.set_kept_values(read_worksheet_values(file, session.view()));
 }
 
 // The memo texts of the table at `path` (read as `table`) put beside their

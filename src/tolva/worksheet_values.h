@@ -5,13 +5,15 @@
 // the number in place of the label, the dump gives it beside the label as
 // "value".
 //
-// The file is walked record by record as for its own formats
-// (worksheet_formats.h); each FORMULA record whose place in the loaded
+// The file is walked record by record
+// (worksheet_records.h); each FORMULA record whose place in the loaded
 // sheet holds that label gives its eight-byte value, when it is a finite
 // number (a formula of text stores a not-a-number, ERR and NA theirs; an
 // infinity has no number in those outputs).
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 
 #include "host/sheet_view.h"
@@ -23,5 +25,7 @@ namespace tolva {
 // of `view` loaded from it as "CANNOT CONVERT", by the key of the cell;
 // empty for a file that is no worksheet or has none.
 host::CellValues read_worksheet_values(const std::string& path, const host::SheetView& view);
+// The same of the file's bytes, as read_worksheet_file gives them.
+host::CellValues read_worksheet_values(std::span<const uint8_t> file, const host::SheetView& view);
 
 }  // namespace tolva
